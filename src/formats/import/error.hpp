@@ -1,0 +1,87 @@
+#pragma once
+// The one error type of the format package: every reader and writer of the
+// game's files returns its result or an OlvexError.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <variant>
+
+#include "base/error.hpp"
+
+namespace olvex {
+
+// An operating-system I/O failure, kept with the system's own message.
+struct IoError {
+    std::error_code code;
+    std::string message;
+};
+
+// A failure of the JSON reader or writer: message plus position (line 0 = none).
+struct JsonError {
+    std::string message;
+    std::uint64_t line = 0;
+    std::uint64_t column = 0;
+    std::string display() const;
+};
+
+// A failure reported by the glTF reader or writer.
+struct GltfError {
+    std::string message;
+};
+
+class OlvexError {
+public:
+    enum class Kind : std::uint8_t { Io, Parse, Serialize, Gltf, Conversion };
+
+    static OlvexError io(std::error_code code, std::string message = {});
+    static OlvexError parse(std::string message);
+    static OlvexError serialize(JsonError error);
+    static OlvexError gltf(std::string message);
+    static OlvexError conversion(std::string message);
+
+    Kind kind() const { return static_cast<Kind>(payload_.index()); }
+    // The text users and logs see, e.g. "Parse error: bad header".
+    std::string display() const;
+    // "Parse(bad header)": for diagnosis rather than display.
+    std::string diagnostic() const;
+    // The wrapped error's text for Io, Serialize and Gltf; none for Parse and Conversion.
+    std::optional<std::string> cause() const;
+    // The message text of Parse and Conversion, or the cause's text otherwise.
+    std::string message() const;
+
+    kelva_base::Error to_error() const { return kelva_base::Error(display()); }
+
+    bool operator==(const OlvexError& other) const { return display() == other.display() && kind() == other.kind(); }
+
+private:
+    struct Parse { std::string message; };
+    struct Conversion { std::string message; };
+    using Payload = std::variant<IoError, Parse, JsonError, GltfError, Conversion>;
+    explicit OlvexError(Payload payload) : payload_(std::move(payload)) {}
+    Payload payload_;
+};
+
+// A reader's value or its OlvexError.
+template <class T>
+class [[nodiscard]] OlvexResult {
+public:
+    OlvexResult(T value) : v_(std::in_place_index<0>, std::move(value)) {}
+    OlvexResult(OlvexError error) : v_(std::in_place_index<1>, std::move(error)) {}
+    bool ok() const { return v_.index() == 0; }
+    explicit operator bool() const { return ok(); }
+    T& value() & { return std::get<0>(v_); }
+    const T& value() const& { return std::get<0>(v_); }
+    T&& value() && { return std::get<0>(std::move(v_)); }
+    T& operator*() & { return value(); }
+    const T& operator*() const& { return value(); }
+    T* operator->() { return &value(); }
+    const T* operator->() const { return &value(); }
+    const OlvexError& error() const& { return std::get<1>(v_); }
+    OlvexError&& error() && { return std::get<1>(std::move(v_)); }
+
+private:
+    std::variant<T, OlvexError> v_;
+};
+
+}  // namespace olvex

@@ -1,0 +1,34 @@
+// labels: formats
+#include "formats/import/error.hpp"
+
+#include <gtest/gtest.h>
+
+using olvex::JsonError;
+using olvex::OlvexError;
+
+TEST(OlvexError, DisplayDiagnosticAndCause) {
+    struct Case {
+        OlvexError error;
+        const char* display;
+        const char* diagnostic;
+        bool has_cause;
+    };
+    const Case cases[] = {
+        {OlvexError::parse("bad header"), "Parse error: bad header", "Parse(bad header)", false},
+        {OlvexError::conversion("No mappable glyphs provided"), "Conversion error: No mappable glyphs provided",
+         "Conversion(No mappable glyphs provided)", false},
+        {OlvexError::serialize(JsonError{"trailing comma", 0, 0}), "JSON serialization error: trailing comma",
+         "Serialize(trailing comma)", true},
+        {OlvexError::serialize(JsonError{"trailing comma", 3, 7}),
+         "JSON serialization error: trailing comma at line 3 column 7", "Serialize(trailing comma at line 3 column 7)",
+         true},
+        {OlvexError::gltf("no buffers"), "GLTF error: no buffers", "Gltf(no buffers)", true},
+        {OlvexError::io(std::make_error_code(std::errc::no_such_file_or_directory)),
+         "I/O error: No such file or directory", "Io(No such file or directory)", true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.error.display(), c.display);
+        EXPECT_EQ(c.error.diagnostic(), c.diagnostic);
+        EXPECT_EQ(c.error.cause().has_value(), c.has_cause) << c.display;
+    }
+}
