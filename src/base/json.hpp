@@ -1,0 +1,335 @@
+#pragma once
+// Strict JSON: one pull reader, a free value tree and three writers.
+//
+// Usage
+//   Reading a whole document into a free value (objects sorted by key, a
+//   repeated key keeps its last value):
+//       auto v = kelva_base::json::parse(bytes);          // Result<Value>
+//       if (!v) log(v.error().text());                     // "... at line L column C"
+//   Typed records (declared once, read in object or array form) live in
+//   base/json_record.hpp: read_document<MyRecord>(bytes), to_compact(record).
+//   Writing by hand:
+//       Writer w;                                          // compact; Writer(Writer::Style::Pretty)
+//       w.begin_object(); w.key("a"); w.f32(1.0f); w.end_object();
+//       std::string text = w.take();                      // {"a":1.0}
+//   Control replies: write_sorted(value) writes members in byte order of their keys.
+//
+// The reader accepts exactly RFC 8259 text with these rules: whitespace is space,
+// tab, LF and CR only; nesting is limited to 127 open arrays/objects; numbers are
+// classified as u64, i64 or floating (fraction, exponent, "-0", or outside the
+// 64-bit ranges). Every error carries a line (LF counted) and a byte column.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "base/error.hpp"
+
+namespace kelva_base::json {
+
+// One reading error: message plus position. Line 0 means no position yet.
+class Error {
+public:
+    Error() = default;
+    Error(std::string message, std::uint64_t line, std::uint64_t column)
+        : message_(std::move(message)), line_(line), column_(column) {}
+
+    const std::string& message() const { return message_; }
+    std::uint64_t line() const { return line_; }
+    std::uint64_t column() const { return column_; }
+    // "message at line L column C", or the bare message without a position.
+    std::string text() const;
+    kelva_base::Error to_error() const { return kelva_base::Error(text()); }
+
+    bool operator==(const Error&) const = default;
+
+private:
+    std::string message_;
+    std::uint64_t line_ = 0;
+    std::uint64_t column_ = 0;
+};
+
+template <class T>
+class [[nodiscard]] Result {
+public:
+    Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}
+    Result(Error error) : v_(std::in_place_index<1>, std::move(error)) {}
+    bool ok() const { return v_.index() == 0; }
+    explicit operator bool() const { return ok(); }
+    T& value() & { return std::get<0>(v_); }
+    const T& value() const& { return std::get<0>(v_); }
+    T&& value() && { return std::get<0>(std::move(v_)); }
+    T& operator*() & { return value(); }
+    const T& operator*() const& { return value(); }
+    T* operator->() { return &value(); }
+    const T* operator->() const { return &value(); }
+    const Error& error() const& { return std::get<1>(v_); }
+    Error&& error() && { return std::get<1>(std::move(v_)); }
+
+private:
+    std::variant<T, Error> v_;
+};
+
+// A JSON number with its class.
+struct Number {
+    enum class Kind : std::uint8_t { U64, I64, F64 };
+    Kind kind = Kind::U64;
+    union {
+        std::uint64_t u;
+        std::int64_t i;
+        double f;
+    };
+    Number() : u(0) {}
+    static Number from_u64(std::uint64_t v) { Number n; n.kind = Kind::U64; n.u = v; return n; }
+    static Number from_i64(std::int64_t v) { Number n; n.kind = Kind::I64; n.i = v; return n; }
+    static Number from_f64(double v) { Number n; n.kind = Kind::F64; n.f = v; return n; }
+    double as_double() const;
+    bool operator==(const Number& o) const;
+};
+
+// A free JSON value. Objects keep their members in a vector: in insertion (or
+// document) order, unless the value came from a reader that sorts them.
+class Value {
+public:
+    enum class Kind : std::uint8_t { Null, Bool, Number, String, Array, Object };
+    using Array = std::vector<Value>;
+    using Member = std::pair<std::string, Value>;
+    using Object = std::vector<Member>;
+
+    Value() = default;
+    Value(std::nullptr_t) {}
+    Value(bool b) : v_(b) {}
+    Value(Number n) : v_(n) {}
+    Value(int v) : v_(v < 0 ? Number::from_i64(v) : Number::from_u64(static_cast<std::uint64_t>(v))) {}
+    Value(std::int64_t v) : v_(v < 0 ? Number::from_i64(v) : Number::from_u64(static_cast<std::uint64_t>(v))) {}
+    Value(std::uint64_t v) : v_(Number::from_u64(v)) {}
+    Value(std::uint32_t v) : v_(Number::from_u64(v)) {}
+    Value(double v) : v_(Number::from_f64(v)) {}
+    // Single precision is widened exactly to double.
+    Value(float v) : v_(Number::from_f64(static_cast<double>(v))) {}
+    Value(std::string s) : v_(std::move(s)) {}
+    Value(std::string_view s) : v_(std::string(s)) {}
+    Value(const char* s) : v_(std::string(s)) {}
+    Value(Array a) : v_(std::move(a)) {}
+    Value(Object o) : v_(std::move(o)) {}
+
+    static Value array() { return Value(Array{}); }
+    static Value object() { return Value(Object{}); }
+
+    Kind kind() const { return static_cast<Kind>(v_.index()); }
+    bool is_null() const { return kind() == Kind::Null; }
+    bool is_bool() const { return kind() == Kind::Bool; }
+    bool is_number() const { return kind() == Kind::Number; }
+    bool is_string() const { return kind() == Kind::String; }
+    bool is_array() const { return kind() == Kind::Array; }
+    bool is_object() const { return kind() == Kind::Object; }
+
+    bool as_bool() const { return std::get<bool>(v_); }
+    const Number& as_number() const { return std::get<Number>(v_); }
+    const std::string& as_string() const { return std::get<std::string>(v_); }
+    const Array& as_array() const { return std::get<Array>(v_); }
+    Array& as_array() { return std::get<Array>(v_); }
+    const Object& as_object() const { return std::get<Object>(v_); }
+    Object& as_object() { return std::get<Object>(v_); }
+
+    // Object helpers: set replaces an existing member of that key in place.
+    Value& set(std::string_view key, Value value);
+    const Value* find(std::string_view key) const;
+    // Array helper.
+    Value& push(Value value);
+
+    bool operator==(const Value& o) const { return v_ == o.v_; }
+
+private:
+    std::variant<std::monostate, bool, Number, std::string, Array, Object> v_;
+};
+
+// Sorts every object of the tree by the bytes of its keys; of repeated keys the last is kept.
+void sort_members(Value& value);
+
+// Float text: shortest round-trip digits. f32 uses plain notation for decimal
+// exponents -6..12, f64 for -5..15; otherwise d[.ddd]e(+|-)N. Whole numbers in
+// plain notation end in ".0". Non-finite values become "null".
+void append_f32(std::string& out, float value);
+void append_f64(std::string& out, double value);
+void append_u64(std::string& out, std::uint64_t value);
+void append_i64(std::string& out, std::int64_t value);
+// A JSON string with quotes; " and \ escaped, b f n r t by name, other bytes
+// below 0x20 as \u00xx, everything else copied.
+void append_string(std::string& out, std::string_view text);
+
+class Writer {
+public:
+    enum class Style : std::uint8_t { Compact, Pretty };
+    explicit Writer(Style style = Style::Compact) : style_(style) { out_.reserve(128); }
+
+    void null() { before_value(); out_.append("null", 4); }
+    void boolean(bool b) { before_value(); b ? out_.append("true", 4) : out_.append("false", 5); }
+    void u64(std::uint64_t v) { before_value(); append_u64(out_, v); }
+    void i64(std::int64_t v) { before_value(); append_i64(out_, v); }
+    void f32(float v) { before_value(); append_f32(out_, v); }
+    void f64(double v) { before_value(); append_f64(out_, v); }
+    void number(const Number& n);
+    void string(std::string_view s) { before_value(); append_string(out_, s); }
+    // Appends text that is already one JSON value.
+    void raw_value(std::string_view json) { before_value(); out_.append(json); }
+
+    void begin_object() { open('{'); }
+    void end_object() { close('}'); }
+    void begin_array() { open('['); }
+    void end_array() { close(']'); }
+    void key(std::string_view k);
+
+    const std::string& out() const { return out_; }
+    std::string take() { return std::move(out_); }
+
+private:
+    void before_value() {
+        if (after_key_) {
+            after_key_ = false;
+        } else if (depth_ > 0) {
+            separator();
+        }
+        first_ = false;
+    }
+    void separator();
+    void open(char c);
+    void close(char c);
+
+    std::string out_;
+    Style style_;
+    bool first_ = true;
+    bool after_key_ = false;
+    std::uint32_t depth_ = 0;
+};
+
+// Writes a free value; objects in their stored order.
+void write_value(Writer& w, const Value& value);
+// Writes a free value with every object's members in byte order of their keys
+// (a repeated key: the last one). The form of control replies.
+void write_sorted(Writer& w, const Value& value);
+std::string to_compact(const Value& value);
+std::string to_sorted(const Value& value);
+std::string to_pretty(const Value& value);
+
+// Describes a value for the "invalid type: {found}" part of an error.
+std::string describe_number(const Number& n);
+std::string describe_string(std::string_view s);
+
+// The streaming pull reader. The typed layer (json_record.hpp) is built on it;
+// use it directly only for hand-written readers.
+class Reader {
+public:
+    explicit Reader(std::string_view input)
+        : begin_(input.data()), p_(input.data()), end_(input.data() + input.size()) {}
+
+    // ---- whitespace and peeking
+    void skip_ws() {
+        while (p_ < end_) {
+            unsigned char c = static_cast<unsigned char>(*p_);
+            if (c == ' ' || c == '\n' || c == '\t' || c == '\r') {
+                ++p_;
+            } else {
+                break;
+            }
+        }
+    }
+    // The next non-whitespace byte, or -1 at the end of the input.
+    int peek() {
+        skip_ws();
+        return p_ < end_ ? static_cast<unsigned char>(*p_) : -1;
+    }
+    // Like peek, but the end of the input fails with "EOF while parsing a value".
+    bool peek_value(int& c) {
+        c = peek();
+        if (c < 0) return fail_peek("EOF while parsing a value");
+        return true;
+    }
+    void advance() { ++p_; }
+
+    // ---- scalars (the reader stands at the value's first byte, already peeked)
+    bool parse_number(Number& out);
+    // Reads a string (at its opening quote); the view lives until the next string read.
+    bool parse_string(std::string_view& out);
+    // After the first letter has been consumed: the rest of a literal.
+    bool parse_ident(const char* rest);
+    bool parse_null() { ++p_; return parse_ident("ull"); }
+
+    // ---- containers
+    // At '[' or '{': spends one nesting unit and consumes the bracket.
+    bool enter() {
+        if (--remaining_ == 0) return fail_peek("recursion limit exceeded");
+        ++p_;
+        return true;
+    }
+    void leave() { ++remaining_; }
+    // Array iteration: `first` starts true; `has` tells whether an element follows.
+    bool next_element(bool& first, bool& has);
+    // Closes an array whose reader has taken what it wanted (surplus: "trailing characters").
+    bool end_array();
+    // Object iteration: reads the next key, or sets has = false at '}'.
+    bool next_key(bool& first, bool& has, std::string_view& key);
+    bool colon();
+    bool end_object();
+
+    // Skips one value of any kind and depth without spending nesting units.
+    bool skip_value();
+    // Reads one value into a tree; sorted: objects sorted with last-wins, else
+    // document order with repeated keys kept.
+    bool read_value(Value& out, bool sorted);
+    // After the top value: only whitespace may follow.
+    bool finish();
+
+    // ---- errors
+    // At the next (peeked) byte; at the end of the input, its last byte.
+    bool fail_peek(std::string message) { return fail_at(static_cast<std::size_t>(p_ - begin_) + 1, std::move(message)); }
+    // At the last consumed byte.
+    bool fail_here(std::string message) { return fail_at(static_cast<std::size_t>(p_ - begin_), std::move(message)); }
+    // Type errors: consumes the offending value to describe it, then fails with
+    // "invalid type: {found}, expected {expected}" at its last byte.
+    bool fail_invalid_type(std::string_view expected);
+    bool failed() const { return failed_; }
+    // An error raised elsewhere (a buffered read) takes the current position when it has none.
+    bool fail_with(Error error);
+    Error error() const;
+
+    std::size_t offset() const { return static_cast<std::size_t>(p_ - begin_); }
+    bool at_end() const { return p_ >= end_; }
+    std::string_view input() const { return {begin_, static_cast<std::size_t>(end_ - begin_)}; }
+
+private:
+    bool fail_at(std::size_t index, std::string message);
+    bool parse_escape();
+    bool parse_hex4(std::uint32_t& out);
+    bool utf8_sequence();
+    bool float_from_text(const char* start, bool negative, Number& out);
+    bool read_value_impl(Value& out, bool sorted);
+
+    const char* begin_;
+    const char* p_;
+    const char* end_;
+    std::uint8_t remaining_ = 128;
+    bool failed_ = false;
+    std::string scratch_;
+    std::string error_message_;
+    std::size_t error_index_ = 0;
+    bool error_positioned_ = false;
+    std::uint64_t given_line_ = 0;
+    std::uint64_t given_column_ = 0;
+    std::vector<char> skip_stack_;
+};
+
+// Reads a whole document as a free value (objects sorted by key, last repeat wins).
+Result<Value> parse(std::string_view text);
+// Reads a whole document keeping objects in document order with repeated keys.
+Result<Value> parse_ordered(std::string_view text);
+
+// Line and column of a byte index as the errors count them (column = bytes
+// before the index on its line).
+std::pair<std::uint64_t, std::uint64_t> position_of_index(std::string_view input, std::size_t index);
+
+}  // namespace kelva_base::json
