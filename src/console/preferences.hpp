@@ -1,0 +1,39 @@
+#pragma once
+// The console's display preferences: the `console` command, the 40-byte
+// preference file SALTMERE.CPF and the text of CONSOLE.LOG.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/error.hpp"
+#include "console/editor.hpp"
+#include "formats/import/error.hpp"
+
+namespace kelva_console::preferences {
+
+using editor::Console;
+using editor::ConsoleLine;
+using editor::ConsolePreferences;
+
+inline constexpr std::size_t kCpfSize = 40;
+inline constexpr std::string_view kUsage =
+    "console clear / write / save / show / font / shadow / paper / col0..3 / hex,number / limit,number";
+
+olvex::OlvexResult<ConsolePreferences> parse_cpf(std::span<const std::uint8_t> bytes);
+std::array<std::uint8_t, kCpfSize> cpf_bytes(const ConsolePreferences& preferences);
+// "> " before input lines, one blank before report lines, a line feed after each.
+std::string log_text(const std::vector<ConsoleLine>& lines);
+
+// Reads one numeric argument (console value notation), adding warnings.
+using ValueParser = std::function<kelva_base::Result<std::int32_t>(std::string_view text,
+                                                                   std::vector<std::string>& warnings)>;
+
+// The `console` command on the given console with the invocation's arguments.
+kelva_base::Result<std::vector<std::string>> run_console_command(Console& console, std::string_view arguments,
+                                                                 const ValueParser& parse_value);
+
+}  // namespace kelva_console::preferences
