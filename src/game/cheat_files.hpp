@@ -1,0 +1,34 @@
+#pragma once
+// SALTMERE.CHT on disk: read from the local-state root first, then from the
+// install; written only to the local-state root.
+#include <filesystem>
+
+#include "base/error.hpp"
+#include "game/cheats.hpp"
+
+namespace kelva_game::cheats {
+
+inline constexpr const char* kCheatFileName = "SALTMERE.CHT";
+
+// The first cheat file found (local root, then install), or the empty cheat file.
+kelva_base::Result<CheatFile> load_cheat_file(const std::filesystem::path& install_root,
+                                              const std::filesystem::path& local_root);
+// Writes the 64 values as SALTMERE.CHT into the local-state root.
+kelva_base::Status save_cheat_file(const std::filesystem::path& install_root, const std::filesystem::path& local_root,
+                                   const CheatFile& file);
+
+// The saver `Cheats` uses for "savecheats": bound to the two folders.
+class LocalCheatFileSaver : public CheatFileSaver {
+public:
+    LocalCheatFileSaver(std::filesystem::path install_root, std::filesystem::path local_root)
+        : install_root_(std::move(install_root)), local_root_(std::move(local_root)) {}
+    kelva_base::Status save(const CheatFile& file) override {
+        return save_cheat_file(install_root_, local_root_, file);
+    }
+
+private:
+    std::filesystem::path install_root_;
+    std::filesystem::path local_root_;
+};
+
+}  // namespace kelva_game::cheats

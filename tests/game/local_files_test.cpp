@@ -1,0 +1,138 @@
+// labels: game
+#include "game/local_files.hpp"
+
+#include <gtest/gtest.h>
+
+#include "fixtures/cht_writer.hpp"
+#include "fixtures/tools.hpp"
+#include "game/cheat_files.hpp"
+
+namespace fs = std::filesystem;
+using namespace kelva_game;
+using kelva_fixtures::TempDir;
+
+namespace {
+std::vector<std::uint8_t> bytes_of(const std::string& s) { return {s.begin(), s.end()}; }
+}  // namespace
+
+TEST(LocalFiles, WriteReplacesWholeAndLeavesNoTemporaries) {
+    TempDir dir;
+    const fs::path target = dir / "nested" / "deeper" / "file.bin";
+    ASSERT_TRUE(local_files::write_file_atomic(target, bytes_of("first version, long")).ok());
+    ASSERT_TRUE(local_files::write_file_atomic(target, bytes_of("second")).ok());
+    EXPECT_EQ(kelva_fixtures::read_file(target), "second");
+    int entries = 0;
+    for (const auto& entry : fs::directory_iterator(target.parent_path())) {
+        (void)entry;
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1);
+    EXPECT_EQ(local_files::read_file(target).value(), bytes_of("second"));
+}
+
+TEST(LocalFiles, ReadMissingIsNothingAndFailuresNameThePath) {
+    TempDir dir;
+    EXPECT_FALSE(local_files::read_file(dir / "absent").value().has_value());
+    auto folder = local_files::read_file(dir.path());
+    ASSERT_FALSE(folder.ok());
+    EXPECT_EQ(folder.error().message(), "reading " + dir.path().string());
+}
+
+TEST(LocalFiles, FailedWriteKeepsTheOldContent) {
+    TempDir dir;
+    const fs::path target = dir / "keep.txt";
+    kelva_fixtures::write_file(target, "old");
+    fs::create_directories(dir / "blocker");
+    // The target's folder is a file: the write cannot happen.
+    kelva_fixtures::write_file(dir / "plainfile", "x");
+    auto failed = local_files::write_file_atomic(dir / "plainfile" / "inner.txt", bytes_of("new"));
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(failed.error().message(), "writing " + (dir / "plainfile" / "inner.txt").string());
+    // Renaming over a folder fails; the folder and other files stay.
+    auto over_folder = local_files::write_file_atomic(dir / "blocker", bytes_of("new"));
+    EXPECT_FALSE(over_folder.ok());
+    EXPECT_TRUE(fs::is_directory(dir / "blocker"));
+    EXPECT_EQ(kelva_fixtures::read_file(target), "old");
+}
+
+TEST(LocalFiles, LocalRootMustLieOutsideTheInstall) {
+    TempDir dir;
+    const fs::path install = dir / "Saltmere";
+    fs::create_directories(install / "maps");
+    struct Case {
+        fs::path folder;
+        std::string error;  // empty: accepted
+    };
+    const Case cases[] = {
+        {install, "cache must be outside the original install: " + fs::canonical(install).string()},
+        {install / "maps" / "new", "cache must be outside the original install: " +
+                                       (fs::canonical(install) / "maps" / "new").string()},
+        {dir / "Saltmere2", ""},
+        {dir / "state" / "kelva", ""},
+        {dir / "state" / ".." / "Saltmere", "cache path must not contain parent traversal"},
+        {fs::path(), "cannot make an empty path absolute"},
+    };
+    for (const auto& c : cases) {
+        auto result = local_files::check_outside_install(install, c.folder);
+        if (c.error.empty()) {
+            ASSERT_TRUE(result.ok()) << c.folder << ": " << result.error().message();
+            EXPECT_TRUE(result.value().is_absolute());
+        } else {
+            ASSERT_FALSE(result.ok()) << c.folder;
+            EXPECT_EQ(result.error().message(), c.error);
+        }
+    }
+}
+
+TEST(CheatFiles, LocalRootFirstThenInstallThenEmpty) {
+    TempDir dir;
+    const fs::path install = dir / "install";
+    const fs::path local = dir / "local";
+    fs::create_directories(install);
+    EXPECT_EQ(cheats::load_cheat_file(install, local).value(), cheats::empty_cheat_file());
+
+    const auto install_bytes = kelva_fixtures::cht_file({{8, 1}});
+    const std::string install_text(install_bytes.begin(), install_bytes.end());
+    kelva_fixtures::write_file(install / "SALTMERE.CHT", install_text);
+    EXPECT_EQ(cheats::load_cheat_file(install, local).value().get("drno"), 1u);
+
+    auto file = cheats::empty_cheat_file();
+    ASSERT_TRUE(file.set("drevil", 3).ok());
+    ASSERT_TRUE(cheats::save_cheat_file(install, local, file).ok());
+    EXPECT_EQ(cheats::load_cheat_file(install, local).value(), file);
+    EXPECT_EQ(kelva_fixtures::read_file(install / "SALTMERE.CHT"), install_text);  // never written
+    EXPECT_EQ(fs::file_size(local / "SALTMERE.CHT"), 256u);
+}
+
+TEST(CheatFiles, BadFilesAndRootsFail) {
+    TempDir dir;
+    const fs::path install = dir / "install";
+    const fs::path local = dir / "local";
+    fs::create_directories(local);
+    fs::create_directories(install);
+    kelva_fixtures::write_file(local / "SALTMERE.CHT", std::string(255, '\0'));
+    kelva_fixtures::write_file(install / "SALTMERE.CHT", std::string(256, '\0'));
+    auto bad = cheats::load_cheat_file(install, local);
+    ASSERT_FALSE(bad.ok());
+    EXPECT_EQ(bad.error().chained(),
+              (local / "SALTMERE.CHT").string() + ": Parse error: CHT file must be exactly 256 bytes, got 255");
+
+    auto inside = cheats::load_cheat_file(install, install / "state");
+    ASSERT_FALSE(inside.ok());
+    EXPECT_EQ(inside.error().message().rfind("cache must be outside the original install: ", 0), 0u);
+    EXPECT_FALSE(cheats::save_cheat_file(install, install, cheats::empty_cheat_file()).ok());
+    EXPECT_EQ(kelva_fixtures::read_file(install / "SALTMERE.CHT"), std::string(256, '\0'));
+}
+
+TEST(CheatFiles, SavecheatsThroughTheLocalSaver) {
+    TempDir dir;
+    const fs::path install = dir / "install";
+    fs::create_directories(install);
+    auto saver = std::make_shared<cheats::LocalCheatFileSaver>(install, dir / "local");
+    auto state = cheats::Cheats::ready(cheats::empty_cheat_file(), saver);
+    ASSERT_TRUE(state.apply("moonraker").ok());
+    ASSERT_TRUE(state.apply("savecheats").ok());
+    const auto written = cheats::load_cheat_file(install, dir / "local").value();
+    EXPECT_EQ(written.get("moonraker"), 1u);
+    EXPECT_EQ(written.get("savecheats"), 0u);
+}
