@@ -251,6 +251,20 @@ std::optional<std::uint32_t> parse_u32(std::string_view text) {
     return static_cast<std::uint32_t>(*v);
 }
 
+std::optional<std::uint64_t> parse_u64(std::string_view text) {
+    std::size_t pos = text.empty() || text[0] != '+' ? 0 : 1;
+    if (pos == text.size()) return std::nullopt;
+    std::uint64_t value = 0;
+    for (; pos < text.size(); ++pos) {
+        const char c = text[pos];
+        if (c < '0' || c > '9') return std::nullopt;
+        const auto digit = static_cast<std::uint64_t>(c - '0');
+        if (value > (UINT64_MAX - digit) / 10) return std::nullopt;
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
 std::optional<std::uint16_t> parse_u16(std::string_view text) {
     const auto v = parse_decimal(text, 0, UINT16_MAX);
     if (!v) return std::nullopt;

@@ -35,6 +35,7 @@ std::vector<std::string_view> split_lines(std::string_view text);
 std::optional<std::int64_t> parse_decimal(std::string_view text, std::int64_t min, std::int64_t max);
 std::optional<std::int32_t> parse_i32(std::string_view text);
 std::optional<std::uint32_t> parse_u32(std::string_view text);
+std::optional<std::uint64_t> parse_u64(std::string_view text);
 std::optional<std::uint16_t> parse_u16(std::string_view text);
 std::optional<std::uint8_t> parse_u8(std::string_view text);
 
