@@ -1,13 +1,3 @@
-#include <cstdio>
-#include <cstring>
+#include "main/run.hpp"
 
-int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--version") == 0 || std::strcmp(argv[i], "-V") == 0) {
-            std::printf("kelva 0.9.0\n");
-            return 0;
-        }
-    }
-    std::fprintf(stderr, "Error: kelva cannot run the game yet; only --version is available\n");
-    return 1;
-}
+int main(int argc, char** argv) { return kelva::main(argc, argv); }

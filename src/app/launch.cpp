@@ -1,0 +1,272 @@
+#include "app/launch.hpp"
+
+#include <CLI/CLI.hpp>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <vector>
+
+namespace kelva_app::launch {
+
+namespace {
+
+constexpr const char* kSceneReason = "scene must be a WORLD.INI ID or an alphanumeric map stem";
+constexpr const char* kViewCountReason = "view requires seven finite numbers: x,y,z,qx,qy,qz,qw";
+constexpr const char* kViewUnitReason = "view requires a finite position and a unit quaternion";
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool equals_ignoring_case(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i])) return false;
+    return true;
+}
+
+// The standard decimal float syntax, or inf/infinity/nan in any case; nothing else.
+std::optional<float> parse_f32(std::string_view piece) {
+    size_t i = 0;
+    bool negative = false;
+    if (i < piece.size() && (piece[i] == '+' || piece[i] == '-')) {
+        negative = piece[i] == '-';
+        ++i;
+    }
+    std::string_view body = piece.substr(i);
+    if (equals_ignoring_case(body, "inf") || equals_ignoring_case(body, "infinity"))
+        return negative ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
+    if (equals_ignoring_case(body, "nan")) return std::numeric_limits<float>::quiet_NaN();
+    size_t digits = 0, points = 0, j = 0;
+    for (; j < body.size(); ++j) {
+        if (is_digit(body[j])) {
+            ++digits;
+        } else if (body[j] == '.') {
+            if (++points > 1) return std::nullopt;
+        } else {
+            break;
+        }
+    }
+    if (digits == 0) return std::nullopt;
+    if (j < body.size()) {
+        if (body[j] != 'e' && body[j] != 'E') return std::nullopt;
+        ++j;
+        if (j < body.size() && (body[j] == '+' || body[j] == '-')) ++j;
+        size_t exp_digits = 0;
+        while (j < body.size() && is_digit(body[j])) ++j, ++exp_digits;
+        if (exp_digits == 0 || j != body.size()) return std::nullopt;
+    }
+    // The text is now plain decimal; strtof rounds to nearest and saturates to inf or 0.
+    std::string text(piece);
+    errno = 0;
+    return std::strtof(text.c_str(), nullptr);
+}
+
+template <class T>
+std::string validate_with(Checked<T> (*parse)(const std::string&), std::string& value) {
+    auto r = parse(value);
+    if (r.index() == 1) return std::get<1>(r);
+    return {};
+}
+
+}  // namespace
+
+Checked<std::string> parse_scene(const std::string& text) {
+    if (text.empty()) return Checked<std::string>(std::in_place_index<1>, kSceneReason);
+    std::string out = text;
+    for (char& c : out) {
+        bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || is_digit(c) || c == '_';
+        if (!ok) return Checked<std::string>(std::in_place_index<1>, kSceneReason);
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return Checked<std::string>(std::in_place_index<0>, std::move(out));
+}
+
+Checked<Placement> parse_view(const std::string& text) {
+    std::vector<float> numbers;
+    size_t start = 0;
+    size_t pieces = 0;
+    bool bad = false;
+    for (;;) {
+        size_t comma = text.find(',', start);
+        std::string_view piece = std::string_view(text).substr(start, comma == std::string::npos ? std::string::npos
+                                                                                                  : comma - start);
+        ++pieces;
+        if (!bad) {
+            if (auto v = parse_f32(piece)) numbers.push_back(*v);
+            else bad = true;
+        }
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    if (bad || pieces != 7) return Checked<Placement>(std::in_place_index<1>, kViewCountReason);
+    for (float v : numbers)
+        if (!std::isfinite(v)) return Checked<Placement>(std::in_place_index<1>, kViewUnitReason);
+    float qx = numbers[3], qy = numbers[4], qz = numbers[5], qw = numbers[6];
+    float a = qx * qx;
+    float b = qz * qz;
+    float c = qy * qy;
+    float d = qw * qw;
+    float sq = (a + b) + (c + d);
+    float diff = std::fabs(sq - 1.0f);
+    if (!(diff <= 0.0002f)) return Checked<Placement>(std::in_place_index<1>, kViewUnitReason);
+    float len = std::sqrt(sq);
+    Placement p;
+    p.translation = {numbers[0], numbers[1], numbers[2]};
+    p.rotation = {qx / len, qy / len, qz / len, qw / len};
+    return Checked<Placement>(std::in_place_index<0>, p);
+}
+
+Checked<std::uint64_t> parse_movie(const std::string& text) {
+    std::string_view s = text;
+    if (s.empty()) return Checked<std::uint64_t>(std::in_place_index<1>, "cannot parse integer from empty string");
+    if (s[0] == '+') s.remove_prefix(1);
+    if (s.empty()) return Checked<std::uint64_t>(std::in_place_index<1>, "invalid digit found in string");
+    std::uint64_t v = 0;
+    for (char ch : s) {
+        if (!is_digit(ch)) return Checked<std::uint64_t>(std::in_place_index<1>, "invalid digit found in string");
+        unsigned d = static_cast<unsigned>(ch - '0');
+        if (v > (std::numeric_limits<std::uint64_t>::max() - d) / 10)
+            return Checked<std::uint64_t>(std::in_place_index<1>, "number too large to fit in target type");
+        v = v * 10 + d;
+    }
+    return Checked<std::uint64_t>(std::in_place_index<0>, v);
+}
+
+Checked<std::uint8_t> parse_volume(const std::string& text) {
+    std::string_view s = text;
+    if (s.empty()) return Checked<std::uint8_t>(std::in_place_index<1>, "cannot parse integer from empty string");
+    bool negative = false;
+    if (s[0] == '+' || s[0] == '-') {
+        negative = s[0] == '-';
+        s.remove_prefix(1);
+    }
+    if (s.empty()) return Checked<std::uint8_t>(std::in_place_index<1>, "invalid digit found in string");
+    // Read as a signed 64-bit number first so that the reason matches what the text is.
+    std::uint64_t mag = 0;
+    const std::uint64_t limit = negative ? std::uint64_t{1} << 63 : (std::uint64_t{1} << 63) - 1;
+    for (char ch : s) {
+        if (!is_digit(ch)) return Checked<std::uint8_t>(std::in_place_index<1>, "invalid digit found in string");
+        unsigned d = static_cast<unsigned>(ch - '0');
+        if (mag > (limit - d) / 10)
+            return Checked<std::uint8_t>(std::in_place_index<1>, negative
+                                                                      ? "number too small to fit in target type"
+                                                                      : "number too large to fit in target type");
+        mag = mag * 10 + d;
+    }
+    if (negative && mag != 0) return Checked<std::uint8_t>(std::in_place_index<1>, "-" + std::to_string(mag) + " is not in 0..=100");
+    if (mag > 100) return Checked<std::uint8_t>(std::in_place_index<1>, std::to_string(mag) + " is not in 0..=100");
+    return Checked<std::uint8_t>(std::in_place_index<0>, static_cast<std::uint8_t>(mag));
+}
+
+float volume_scale(std::optional<std::uint8_t> volume) {
+    if (!volume) return 1.0f;
+    return static_cast<float>(*volume) / 100.0f;
+}
+
+void InstallArgs::add_options(CLI::App& cmd, Matches& m) {
+    const char* group = "Installation source";
+    m.install_opt = cmd.add_option("--install", m.install, "Original Saltmere directory, or its HTTP URL in a browser. Read only")
+                        ->type_name("INSTALL")
+                        ->envname("SALTMERE_DIR")
+                        ->group(group)
+                        ->check(CLI::Validator(
+                            [](std::string& v) -> std::string { return v.empty() ? "a value is required" : ""; },
+                            "", "install"));
+    cmd.description("Installation source. Native applications discover an install when omitted");
+}
+
+InstallArgs InstallArgs::from_matches(const Matches& m) {
+    InstallArgs a;
+    if (m.install_opt && m.install_opt->count() > 0) a.install = std::filesystem::path(m.install);
+    return a;
+}
+
+void GameOptions::add_options(CLI::App& cmd, Matches& m) {
+    const char* group = "Game options";
+    auto text_check = [](auto parse) {
+        return CLI::Validator([parse](std::string& v) -> std::string { return validate_with(parse, v); }, "", "");
+    };
+    const std::vector<std::string> modes{"faithful", "modern"};
+    auto choice = [&](const char* name, std::string& into, const char* value_name, const char* help,
+                      const std::vector<std::string>& values) {
+        return cmd.add_option(name, into, help)->type_name(value_name)->group(group)->check(CLI::IsMember(values));
+    };
+    m.scene_opt = cmd.add_option("--scene", m.scene, "WORLD.INI world ID or map stem to load directly")
+                      ->type_name("SCENE")
+                      ->group(group)
+                      ->check(CLI::Validator(
+                          [](std::string& v) -> std::string { return validate_with(&parse_scene, v); },
+                          "", ""));
+    m.view_opt = cmd.add_option("--view", m.view,
+                                "First-world inspection camera: scene-space x,y,z and unit quaternion qx,qy,qz,qw")
+                     ->type_name("VIEW")
+                     ->group(group)
+                     ->check(text_check(&parse_view));
+    cmd.add_flag("--skip-startup", m.skip_startup, "Bypass the splash while preparing the book menu behind the title")
+        ->group(group);
+    m.new_game_opt = cmd.add_flag("--new-game", m.new_game,
+                                  "Start a new game as the book's New Game entry does. Implies --skip-startup")
+                         ->group(group);
+    m.movie_opt = cmd.add_option("--movie", m.movie,
+                                 "Play a Movies-page cinematic directly, by zero-based MENU.INI index, then return to "
+                                 "the book. Plays hidden entries too. Implies --skip-startup")
+                      ->type_name("INDEX")
+                      ->group(group)
+                      ->check(text_check(&parse_movie));
+    cmd.add_flag("--skip-movies", m.skip_movies,
+                 "Enter a new game without its introduction movie, from this launch and from the menu entry")
+        ->group(group);
+    m.volume_opt = cmd.add_option("--volume", m.volume,
+                                  "Master output volume for this launch, in percent; 0 silences all audio. Not saved")
+                       ->type_name("PERCENT")
+                       ->group(group)
+                       ->check(text_check(&parse_volume));
+    m.mode_opt = choice("--mode", m.mode, "MODE",
+                        "Sets every presentation area, including the modern lighting pipeline. The per-area flags "
+                        "below override it for their area",
+                        modes);
+    m.water_opt = choice("--water", m.water, "WATER", "Water presentation mode", modes);
+    m.fog_opt = choice("--fog", m.fog, "FOG", "Fog presentation mode", modes);
+    m.sky_opt = choice("--sky", m.sky, "SKY", "Sky presentation mode", modes);
+    m.music_opt = choice("--music", m.music, "MUSIC", "CD music mode; modern mutes CD-ROM data bytes inside audio tracks",
+                         modes);
+    m.controls_opt = choice("--controls", m.controls, "CONTROLS",
+                            "Player controls; modern moves with W, A, S and D relative to the camera", modes);
+    m.camera_opt = choice("--camera", m.camera, "CAMERA", "Follow camera; modern turns it with the mouse", modes);
+    m.splash_opt = choice("--splash", m.splash, "SPLASH",
+                          "Installed 3dfx splash: the GOG Windows launch's `3DfxSpl2.dll` or the DOS Glide overlay",
+                          {"windows", "dos"});
+    m.new_game_opt->excludes(m.scene_opt)->excludes(m.movie_opt);
+    m.movie_opt->excludes(m.scene_opt);
+    cmd.description("Game options have identical names and values in CLI flags and URL parameters");
+}
+
+GameOptions GameOptions::from_matches(const Matches& m) {
+    auto given = [](const CLI::Option* o) { return o && o->count() > 0; };
+    auto text = [&](const CLI::Option* o, const std::string& v) -> std::optional<std::string> {
+        if (!given(o)) return std::nullopt;
+        return v;
+    };
+    GameOptions g;
+    if (given(m.scene_opt)) g.scene = std::get<0>(parse_scene(m.scene));
+    if (given(m.view_opt)) g.view = std::get<0>(parse_view(m.view));
+    g.skip_startup = m.skip_startup;
+    g.new_game = m.new_game;
+    if (given(m.movie_opt)) g.movie = std::get<0>(parse_movie(m.movie));
+    g.skip_movies = m.skip_movies;
+    if (given(m.volume_opt)) g.volume = std::get<0>(parse_volume(m.volume));
+    g.mode = text(m.mode_opt, m.mode);
+    g.water = text(m.water_opt, m.water);
+    g.fog = text(m.fog_opt, m.fog);
+    g.sky = text(m.sky_opt, m.sky);
+    g.music = text(m.music_opt, m.music);
+    g.controls = text(m.controls_opt, m.controls);
+    g.camera = text(m.camera_opt, m.camera);
+    g.splash = text(m.splash_opt, m.splash);
+    return g;
+}
+
+}  // namespace kelva_app::launch

@@ -1,0 +1,137 @@
+#include "main/run.hpp"
+
+#include <cstdio>
+#include <string>
+
+#include <fmt/core.h>
+
+#include "app/local_state.hpp"
+#include "app/logging.hpp"
+#include "app/native_install.hpp"
+#include "app/process.hpp"
+#include "main/session/slots.hpp"
+
+using kelva_base::Error;
+using kelva_base::Status;
+using kelva_game::fidelity::Fidelity;
+using kelva_game::fidelity::Mode;
+
+namespace kelva {
+
+namespace {
+
+// Jobs that belong to parts of the program this build does not have yet.
+Error not_available(std::string_view what) {
+    return Error(fmt::format("{} is not available yet: this build cannot do it", what));
+}
+
+Mode mode_of(const std::string& text) { return text == "modern" ? Mode::Modern : Mode::Faithful; }
+
+}  // namespace
+
+Fidelity compute_fidelity(const Fidelity& from_settings, const kelva_app::launch::GameOptions& game) {
+    Fidelity f = from_settings;
+    if (game.mode) f = Fidelity::all(mode_of(*game.mode));
+    if (game.water) f.water = mode_of(*game.water);
+    if (game.fog) f.fog = mode_of(*game.fog);
+    if (game.sky) f.sky = mode_of(*game.sky);
+    if (game.music) f.music = mode_of(*game.music);
+    if (game.controls) f.player_controller = mode_of(*game.controls);
+    if (game.camera) f.camera = mode_of(*game.camera);
+    return f;
+}
+
+Status run_modes(const Args& args) {
+    namespace slots = kelva::session::slots;
+    const slots::SlotStore store = slots::SlotStore::in_local_state();
+
+    // The slot listing wins over every other option.
+    if (args.list_slots) {
+        KELVA_TRY_ASSIGN(slots::Listing listing, slots::list_slots(store));
+        std::string line = slots::listing_json(listing.slots) + "\n";
+        std::fwrite(line.data(), 1, line.size(), stdout);
+        std::fflush(stdout);
+        return {};
+    }
+    if (args.headless && (args.game.new_game || args.game.movie))
+        return Error("--new-game and --movie drive the book menu, which --headless does not open");
+
+    LaunchChoices choices;
+    if (args.load_slot) {
+        KELVA_TRY(slots::verify_slot_revision(store, *args.load_slot, std::nullopt));
+        choices.launch_slot = args.load_slot;
+    }
+
+    const bool needs_install = args.headless || args.audit_worlds || args.export_scene || args.list_worlds ||
+                               args.export_all_worlds || args.export_startup;
+    if (needs_install) {
+        KELVA_TRY_ASSIGN(std::filesystem::path root, kelva_app::launch::resolve_install(args.install.install));
+        choices.install = kelva_assets::install::GameInstall{root};
+    }
+
+    if (args.audit_worlds) return not_available("the world audit");
+    if (args.list_worlds) {
+        KELVA_TRY_ASSIGN(std::vector<std::string> names, list_world_names(*choices.install));
+        std::string line = "[";
+        for (size_t i = 0; i < names.size(); ++i) {
+            if (i) line += ',';
+            line += '"';
+            for (char c : names[i]) {
+                if (c == '"' || c == '\\') line += '\\';
+                line += c;
+            }
+            line += '"';
+        }
+        line += "]\n";
+        std::fwrite(line.data(), 1, line.size(), stdout);
+        std::fflush(stdout);
+        return {};
+    }
+
+    KELVA_TRY_ASSIGN(Settings settings, load_settings());
+    if (args.game.scene) settings.scene = *args.game.scene;
+    if (choices.install) {
+        KELVA_TRY(kelva_assets::source::validate_cache_dir(choices.install->root, kelva_app::local_state_cache_dir()));
+    }
+    if (args.export_startup || args.export_all_worlds) return not_available("exporting the CD music tracks");
+    choices.fidelity = compute_fidelity(settings.fidelity, args.game);
+
+    if (args.export_scene) return not_available("exporting a scene");
+    if (args.export_startup) return not_available("exporting the start-up content");
+    if (args.export_all_worlds) return not_available("exporting every world");
+
+    choices.scene = settings.scene;
+    choices.control_addr = args.control ? *args.control : settings.control_addr;
+    return run_application(args, choices);
+}
+
+void report_failure(const Error& error) {
+    kelva_app::log_error("kelva", "fatal: {}", error.chained());
+    std::string text = "Error: " + error.message() + "\n";
+    if (!error.causes().empty()) {
+        text += "\nCaused by:\n";
+        for (const auto& cause : error.causes()) text += "    " + cause + "\n";
+    }
+    std::fputs(text.c_str(), stderr);
+}
+
+int main(int argc, char** argv) {
+    kelva_app::configure_default_thread_stack();
+    // Nothing to attach to on this platform: the terminal is inherited.
+    std::vector<std::string> arguments(argv, argv + argc);
+    auto parsed = parse_args(arguments);
+    if (auto* exit = std::get_if<ParseExit>(&parsed)) return exit->status;
+    const Args& args = std::get<Args>(parsed);
+
+    kelva_app::logging::install(kelva_app::logging::setup(args.log, "kelva"));
+    kelva_app::logging::install_panic_hook();
+    kelva_app::logging::log_startup(args.log, "kelva", argc, argv);
+
+    if (auto st = run_modes(args); !st) {
+        report_failure(st.error());
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace kelva

@@ -1,0 +1,45 @@
+#pragma once
+// The program entry: prepares the process, parses the command line, starts logging and runs
+// exactly one run mode, tested in a fixed order.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/install_source.hpp"
+#include "base/error.hpp"
+#include "game/fidelity.hpp"
+#include "main/args.hpp"
+#include "main/settings.hpp"
+
+namespace kelva {
+
+// What the interactive application receives from the entry.
+struct LaunchChoices {
+    std::string scene;                    // the world of the initial scene request
+    kelva_game::fidelity::Fidelity fidelity;
+    std::string control_addr;
+    std::optional<std::uint16_t> launch_slot;
+    std::optional<kelva_assets::install::GameInstall> install;  // headless runs only
+};
+
+// The fidelity from the settings, then --mode for all areas, then the per-area options.
+kelva_game::fidelity::Fidelity compute_fidelity(const kelva_game::fidelity::Fidelity& from_settings,
+                                                const kelva_app::launch::GameOptions& game);
+
+// Runs the modes after logging is up; an error is the failure to report.
+kelva_base::Status run_modes(const Args& args);
+
+// The failure report: "fatal: ..." logged, "Error: ..." with "Caused by:" on standard error.
+void report_failure(const kelva_base::Error& error);
+
+// The whole entry; returns the exit status.
+int main(int argc, char** argv);
+
+// World names of the install for --list-worlds (sorted, without duplicates).
+kelva_base::Result<std::vector<std::string>> list_world_names(const kelva_assets::install::GameInstall& install);
+
+// Assembles the interactive application (windowed, or headless) and runs it until it ends.
+kelva_base::Status run_application(const Args& args, const LaunchChoices& choices);
+
+}  // namespace kelva

@@ -1,0 +1,164 @@
+#include "main/settings.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <toml++/toml.h>
+
+#include <fmt/core.h>
+
+#include "app/local_state.hpp"
+
+using kelva_base::Error;
+using kelva_base::Result;
+using kelva_game::fidelity::Fidelity;
+using kelva_game::fidelity::kFidelityAreas;
+using kelva_game::fidelity::Mode;
+
+namespace kelva {
+
+namespace {
+
+// A failure tied to a place in the text.
+struct Failure {
+    std::string message;
+    toml::source_position at;
+};
+
+std::string unexpected(const toml::node& n) {
+    switch (n.type()) {
+        case toml::node_type::string: return fmt::format("string \"{}\"", n.as_string()->get());
+        case toml::node_type::integer: return fmt::format("integer `{}`", n.as_integer()->get());
+        case toml::node_type::floating_point: return fmt::format("floating point `{}`", n.as_floating_point()->get());
+        case toml::node_type::boolean: return fmt::format("boolean `{}`", n.as_boolean()->get() ? "true" : "false");
+        case toml::node_type::array: return "sequence";
+        case toml::node_type::table: return "map";
+        case toml::node_type::date: return "date";
+        case toml::node_type::time: return "time";
+        case toml::node_type::date_time: return "datetime";
+        default: return "value";
+    }
+}
+
+std::optional<Failure> read_mode(const toml::node& n, Mode& out) {
+    auto choice = [&](std::string_view word, const toml::node& at) -> std::optional<Failure> {
+        if (auto m = kelva_game::fidelity::parse_mode(word)) {
+            out = *m;
+            return std::nullopt;
+        }
+        return Failure{fmt::format("unknown variant `{}`, expected `faithful` or `modern`", word), at.source().begin};
+    };
+    if (auto* s = n.as_string()) return choice(s->get(), n);
+    if (auto* t = n.as_table()) {
+        if (t->empty()) return Failure{"wanted exactly 1 element, found 0 elements", n.source().begin};
+        if (t->size() > 1) return Failure{"wanted exactly 1 element, more than 1 element", n.source().begin};
+        auto entry = t->begin();
+        const toml::node& value = entry->second;
+        if (auto f = choice(entry->first.str(), n)) return f;
+        if (auto* vt = value.as_table()) {
+            if (!vt->empty()) return Failure{"expected empty table", value.source().begin};
+            return std::nullopt;
+        }
+        if (auto* va = value.as_array()) {
+            if (!va->empty()) return Failure{"expected empty array", value.source().begin};
+            return std::nullopt;
+        }
+        return Failure{fmt::format("expected table, found {}", unexpected(value)), value.source().begin};
+    }
+    return Failure{"wanted string or table", n.source().begin};
+}
+
+std::optional<Failure> read_fidelity(const toml::node& n, Fidelity& out) {
+    out = Fidelity{};
+    if (auto* t = n.as_table()) {
+        for (const auto& area : kFidelityAreas) {
+            if (const toml::node* v = t->get(area.key))
+                if (auto f = read_mode(*v, out.*(area.field))) return f;
+        }
+        return std::nullopt;
+    }
+    if (auto* a = n.as_array()) {
+        for (size_t i = 0; i < a->size() && i < kFidelityAreas.size(); ++i)
+            if (auto f = read_mode(*a->get(i), out.*(kFidelityAreas[i].field))) return f;
+        return std::nullopt;
+    }
+    return Failure{fmt::format("invalid type: {}, expected struct Fidelity", unexpected(n)), n.source().begin};
+}
+
+// The message with the offending line and a marker under the column.
+Error located(std::string_view text, const std::string& message, toml::source_position at) {
+    if (!at) return Error(message);
+    std::string_view line;
+    size_t start = 0;
+    for (toml::source_index l = 1; l < at.line && start != std::string_view::npos; ++l) {
+        start = text.find('\n', start);
+        if (start != std::string_view::npos) ++start;
+    }
+    if (start != std::string_view::npos && start <= text.size()) {
+        size_t end = text.find('\n', start);
+        line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    }
+    std::string gutter(std::to_string(at.line).size(), ' ');
+    return Error(fmt::format("TOML parse error at line {}, column {}\n{} |\n{} | {}\n{} | {}^\n{}", at.line, at.column,
+                             gutter, at.line, line, gutter, std::string(at.column > 0 ? at.column - 1 : 0, ' '),
+                             message));
+}
+
+}  // namespace
+
+Result<Settings> settings_from_toml(std::string_view text) {
+    toml::table root;
+    try {
+        root = toml::parse(text);
+    } catch (const toml::parse_error& e) {
+        return located(text, std::string(e.description()), e.source().begin);
+    }
+    Settings s;
+    if (const toml::node* n = root.get("scene")) {
+        if (auto* str = n->as_string()) s.scene = str->get();
+        else return located(text, fmt::format("invalid type: {}, expected a string", unexpected(*n)), n->source().begin);
+    }
+    if (const toml::node* n = root.get("fidelity")) {
+        if (auto f = read_fidelity(*n, s.fidelity)) return located(text, f->message, f->at);
+    }
+    if (const toml::node* n = root.get("control_addr")) {
+        if (auto* str = n->as_string()) s.control_addr = str->get();
+        else return located(text, fmt::format("invalid type: {}, expected a string", unexpected(*n)), n->source().begin);
+    }
+    return s;
+}
+
+Result<Settings> load_settings_from(const std::filesystem::path& root) {
+    std::filesystem::path path = root / "settings.toml";
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return Settings::defaults();
+        return Error(std::strerror(errno));
+    }
+    std::string text;
+    char buf[16384];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int err = errno;
+            ::close(fd);
+            return Error(std::strerror(err));
+        }
+        if (n == 0) break;
+        text.append(buf, static_cast<size_t>(n));
+        if (text.size() > (64u << 20)) {
+            ::close(fd);
+            return Error("settings file is larger than 64 MiB");
+        }
+    }
+    ::close(fd);
+    return settings_from_toml(text);
+}
+
+Result<Settings> load_settings() { return load_settings_from(kelva_app::local_state_config_dir()); }
+
+}  // namespace kelva
