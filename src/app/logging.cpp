@@ -52,6 +52,13 @@ bool is_blank(std::string_view s) {
     return true;
 }
 
+std::string_view trim(std::string_view s) {
+    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
+    while (!s.empty() && space(s.front())) s.remove_prefix(1);
+    while (!s.empty() && space(s.back())) s.remove_suffix(1);
+    return s;
+}
+
 std::int64_t now_micros() {
     struct timespec ts {};
     if (clock_gettime(CLOCK_REALTIME, &ts) != 0) return -1;
@@ -197,7 +204,7 @@ Result<Filter> Filter::parse_strict(std::string_view text) {
     size_t start = 0;
     for (;;) {
         size_t comma = text.find(',', start);
-        std::string_view piece = text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+        std::string_view piece = trim(text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
         if (!piece.empty()) {
             std::string why;
             auto d = parse_directive(piece, &why);
@@ -215,7 +222,7 @@ Filter Filter::parse_lenient(std::string_view text) {
     size_t start = 0;
     for (;;) {
         size_t comma = text.find(',', start);
-        std::string_view piece = text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+        std::string_view piece = trim(text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
         if (!piece.empty())
             if (auto d = parse_directive(piece, nullptr)) f.directives_.push_back(std::move(*d));
         if (comma == std::string_view::npos) break;

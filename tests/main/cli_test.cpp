@@ -1,0 +1,140 @@
+// labels: launch
+// Runs the built program with its local state and logs in temporary folders.
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+#include "fixtures/install_layout.hpp"
+#include "fixtures/tools.hpp"
+
+namespace fs = std::filesystem;
+using kelva_fixtures::CommandResult;
+using kelva_fixtures::TempDir;
+
+namespace {
+
+struct Kelva {
+    TempDir state;
+    TempDir logs;
+    std::vector<std::string> env_extra;
+
+    CommandResult operator()(std::vector<std::string> args, std::vector<std::string> env = {}) const {
+        args.insert(args.begin(), KELVA_BINARY);
+        // Removals first: removing a name also removes every variable whose name it begins.
+        std::vector<std::string> e = {"KELVA_LOG",
+                                      "KELVA_CONTROL_ADDR",
+                                      "SALTMERE_DIR",
+                                      "NO_COLOR",
+                                      "KELVA_CONFIG_DIR=" + state.path().string(),
+                                      "KELVA_LOG_DIR=" + logs.path().string(),
+                                      "HOME=" + state.path().string() + "/home"};
+        e.insert(e.end(), env.begin(), env.end());
+        return kelva_fixtures::run_command(args, {}, e);
+    }
+};
+
+std::string today_log_name() {
+    char buf[32];
+    time_t now = time(nullptr);
+    struct tm tm {};
+    gmtime_r(&now, &tm);
+    strftime(buf, sizeof buf, "kelva.%Y-%m-%d.log", &tm);
+    return buf;
+}
+
+}  // namespace
+
+TEST(Program, ListSlotsOnEmptyStore) {
+    Kelva run;
+    for (auto args : {std::vector<std::string>{"--list-slots"},
+                      std::vector<std::string>{"--list-slots", "--headless", "--new-game"},
+                      std::vector<std::string>{"--list-slots", "--load-slot", "3"}}) {
+        auto r = run(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "[]\n");
+    }
+}
+
+TEST(Program, RunModeRefusals) {
+    Kelva run;
+    auto headless = run({"--headless", "--new-game"});
+    EXPECT_EQ(headless.status, 1);
+    EXPECT_NE(headless.err.find("Error: --new-game and --movie drive the book menu, which --headless does not open"),
+              std::string::npos)
+        << headless.err;
+    EXPECT_NE(headless.err.find("fatal: --new-game and --movie"), std::string::npos);
+    EXPECT_EQ(headless.out, "");
+
+    EXPECT_EQ(run({"--headless", "--movie", "0"}).status, 1);
+    EXPECT_EQ(run({"--export-scene"}).status, 2);
+
+    auto slot = run({"--load-slot", "5"});
+    EXPECT_EQ(slot.status, 1);
+    EXPECT_NE(slot.err.find("Error: save slot 5 absent"), std::string::npos) << slot.err;
+}
+
+TEST(Program, MissingInstallEndsHeadlessRun) {
+    Kelva run;
+    TempDir cwd_free;
+    auto r = run({"--headless", "--install", (cwd_free / "absent").string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("game files not found: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("; provide --install PATH pointing to your Saltmere installation"), std::string::npos);
+}
+
+TEST(Program, MalformedSettingsStopStartUp) {
+    Kelva run;
+    kelva_fixtures::write_file(run.state / "settings.toml", "[fidelity]\nwater = \"Modern\"\n");
+    auto r = run({});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("unknown variant `Modern`, expected `faithful` or `modern`"), std::string::npos) << r.err;
+}
+
+TEST(Program, DailyLogFileAndStartUpLines) {
+    Kelva run;
+    auto r = run({"--list-slots", "--log", "warn"});
+    ASSERT_EQ(r.status, 0);
+    // The console filter keeps the start-up lines off standard error, the file still has them.
+    EXPECT_EQ(r.err.find(" INFO "), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << "no colour when standard error is no terminal";
+    fs::path file = run.logs / today_log_name();
+    ASSERT_TRUE(fs::exists(file)) << file;
+    std::string text = kelva_fixtures::read_file(file);
+    EXPECT_NE(text.find(" INFO kelva_app::logging: kelva 0.9.0 on linux/x86_64, pid "), std::string::npos) << text;
+    EXPECT_NE(text.find(" INFO kelva_app::logging: arguments [\"--list-slots\", \"--log\", \"warn\"], working directory \""),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("logging: console `warn`, file `info,kelva=debug` in " + run.logs.path().string()),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("local state: config " + run.state.path().string() + ", cache " +
+                        (run.state.path() / "cache").string()),
+              std::string::npos)
+        << text;
+    // A second run appends to the same day's file.
+    run({"--list-slots"});
+    std::string again = kelva_fixtures::read_file(file);
+    EXPECT_GT(again.size(), text.size());
+}
+
+TEST(Program, LogFileDisabledOrUnavailable) {
+    Kelva run;
+    fs::path dir = run.logs / "sub";
+    auto off = run({"--list-slots", "--log-dir", dir.string(), "--log-file", "kelva=off"});
+    EXPECT_EQ(off.status, 0);
+    EXPECT_FALSE(fs::exists(dir)) << "nothing is created when the file is off";
+    EXPECT_NE(off.err.find("logging: console `info`, file disabled"), std::string::npos) << off.err;
+
+    kelva_fixtures::write_file(run.logs / "plain-file", "x");
+    auto blocked = run({"--list-slots", "--log-dir", (run.logs / "plain-file").string()});
+    EXPECT_EQ(blocked.status, 0);
+    EXPECT_EQ(blocked.out, "[]\n");
+    EXPECT_NE(blocked.err.find("log file unavailable, logging to the console only: " + (run.logs / "plain-file").string() +
+                               ": creating the log directory: "),
+              std::string::npos)
+        << blocked.err;
+
+    // A blank file filter means the default; the start-up line shows the text as given.
+    auto blank = run({"--list-slots", "--log-file", "  "});
+    EXPECT_NE(blank.err.find("file `  ` in "), std::string::npos) << blank.err;
+}
