@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "base/json.hpp"
 #include "base/wrap.hpp"
 
 namespace kelva_game::rope {
@@ -48,7 +49,55 @@ std::array<double, 3> advance(const std::array<double, 3>& from, float scale, st
 
 std::uint64_t geometry_links(std::uint64_t length) { return length < kMaxGeometryLinks ? length : kMaxGeometryLinks; }
 
+namespace json = kelva_base::json;
+
+// Signed integers, or unsigned ones up to 2^63 - 1; floats and larger numbers are not.
+std::optional<std::int64_t> integer_of(const json::Value* value) {
+    if (!value || !value->is_number()) return std::nullopt;
+    const auto& n = value->as_number();
+    if (n.kind == json::Number::Kind::I64) return n.i;
+    if (n.kind == json::Number::Kind::U64 && n.u <= 0x7fffffffffffffffull) return std::int64_t(n.u);
+    return std::nullopt;
+}
+
+std::int32_t low32(std::int64_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v)); }
+
 }  // namespace
+
+kelva_base::Result<RopeRecord> parse_rope_record(const json::Value& object) {
+    using kelva_base::Error;
+    auto member = [&](std::string_view key) { return object.is_object() ? object.find(key) : nullptr; };
+    RopeRecord record;
+    const json::Value* position = member("position");
+    if (!position || !position->is_array() || position->as_array().size() != 3)
+        return Error("rope record: position missing");
+    for (std::size_t k = 0; k < 3; ++k) {
+        const auto& axis = position->as_array()[k];
+        if (!axis.is_number()) return Error("rope record: position axis " + std::to_string(k));
+        record.position[k] = static_cast<float>(axis.as_number().as_double());
+    }
+    std::int64_t fields[5];
+    static constexpr const char* keys[] = {"angle_y", "rope_type", "swing", "speed", "length"};
+    for (std::size_t i = 0; i < 5; ++i) {
+        const auto value = integer_of(member(keys[i]));
+        if (!value) return Error(std::string("rope record: ") + keys[i] + " missing");
+        fields[i] = *value;
+    }
+    record.angle_y = low32(fields[0]);
+    record.rope_type = static_cast<std::uint8_t>(fields[1]);
+    record.swing = low32(fields[2]);
+    record.speed = low32(fields[3]);
+    record.length = fields[4] < 0 ? 0 : std::uint64_t(fields[4]);
+    if (const json::Value* model = member("static_model"); model && model->is_string() && !model->as_string().empty())
+        record.static_model = model->as_string();
+    record.has_static_model = record.static_model.has_value();
+    if (const json::Value* sounds = member("unknown1"); sounds && sounds->is_array()) {
+        for (std::size_t k = 0; k < 3 && k < sounds->as_array().size(); ++k) {
+            if (const auto value = integer_of(&sounds->as_array()[k])) record.unknown1[k] = low32(*value);
+        }
+    }
+    return record;
+}
 
 Rope::Rope(const RopeRecord& record, float scale)
     : static_model(record.static_model),

@@ -8,6 +8,12 @@
 #include <utility>
 #include <vector>
 
+#include "base/error.hpp"
+
+namespace kelva_base::json {
+class Value;
+}
+
 namespace kelva_game::rope {
 
 // One rope as read from a world's metadata.
@@ -66,6 +72,9 @@ struct SwingResult {
 // Geometry is produced for at most this many links; a record can ask for
 // any 64-bit length, which no world uses.
 inline constexpr std::uint64_t kMaxGeometryLinks = 1u << 16;
+
+// One member of a world's `ropes` list (a JSON object).
+kelva_base::Result<RopeRecord> parse_rope_record(const kelva_base::json::Value& object);
 
 class Rope {
 public:

@@ -1,6 +1,8 @@
 // labels: game
 #include "game/rope.hpp"
 
+#include "base/json.hpp"
+
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -252,4 +254,60 @@ TEST(Rope, HugeLengthsAreBounded) {
     Rope rope(record(std::uint64_t(1) << 62), 0.8f);
     EXPECT_EQ(rope.link_points().size(), kMaxGeometryLinks);
     EXPECT_TRUE(rope.end_point());
+}
+
+namespace {
+kelva_base::Result<RopeRecord> parse(std::string_view text) {
+    return parse_rope_record(kelva_base::json::parse(text).value());
+}
+}  // namespace
+
+TEST(RopeRecord, ReadsEveryField) {
+    auto r = parse(R"({"position":[1, -2.5, 3e1],"angle_y":300,"rope_type":33,"swing":300,"speed":0,
+                       "length":12,"static_model":"CHAIN","unknown1":[4,5,6]})")
+                 .value();
+    EXPECT_EQ(r.position, (std::array<float, 3>{1.0f, -2.5f, 30.0f}));
+    EXPECT_EQ(r.angle_y, 300);
+    EXPECT_EQ(r.rope_type, 33);
+    EXPECT_EQ(r.swing, 300);
+    EXPECT_EQ(r.speed, 0);
+    EXPECT_EQ(r.length, 12u);
+    EXPECT_EQ(r.static_model, "CHAIN");
+    EXPECT_TRUE(r.has_static_model);
+    EXPECT_EQ(r.unknown1, (std::array<std::int32_t, 3>{4, 5, 6}));
+    Rope rope(r, 0.8f);
+    EXPECT_EQ(rope.amplitude, 300);
+    EXPECT_EQ(rope.speed, 199);
+}
+
+TEST(RopeRecord, RefusalsAndDefaults) {
+    const std::string base = R"("angle_y":1,"rope_type":0,"swing":2,"speed":3,"length":4)";
+    const std::pair<std::string, const char*> refusals[] = {
+        {R"({"position":[1,2],)" + base + "}", "rope record: position missing"},
+        {R"({)" + base + "}", "rope record: position missing"},
+        {R"({"position":[1,"x",3],)" + base + "}", "rope record: position axis 1"},
+        {R"({"position":[1,2,null],)" + base + "}", "rope record: position axis 2"},
+        {R"({"position":[1,2,3],"angle_y":1,"rope_type":0,"swing":2,"speed":2.5,"length":4})",
+         "rope record: speed missing"},
+        {R"({"position":[1,2,3],"angle_y":1,"rope_type":0,"swing":2,"speed":3})", "rope record: length missing"},
+        {R"({"position":[1,2,3],"angle_y":9223372036854775808,"rope_type":0,"swing":2,"speed":3,"length":1})",
+         "rope record: angle_y missing"},
+        {R"([1,2,3])", "rope record: position missing"},
+    };
+    for (const auto& [text, message] : refusals) {
+        auto result = parse(text);
+        ASSERT_FALSE(result.ok()) << text;
+        EXPECT_EQ(result.error().message(), message) << text;
+    }
+    auto r = parse(R"({"position":[1,2,3],"angle_y":4294967297,"rope_type":289,"swing":2,"speed":3,"length":-3,
+                       "static_model":"","unknown1":[1,"x"]})")
+                 .value();
+    EXPECT_EQ(r.angle_y, 1);       // high bits dropped
+    EXPECT_EQ(r.rope_type, 0x21);  // 289 & 0xff
+    EXPECT_EQ(r.length, 0u);
+    EXPECT_FALSE(r.static_model);
+    EXPECT_FALSE(r.has_static_model);
+    EXPECT_EQ(r.unknown1, (std::array<std::int32_t, 3>{1, 0, 0}));
+    auto no_sounds = parse(R"({"position":[1,2,3],)" + base + "}").value();
+    EXPECT_EQ(no_sounds.unknown1, (std::array<std::int32_t, 3>{0, 0, 0}));
 }
