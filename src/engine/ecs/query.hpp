@@ -212,6 +212,8 @@ class Query {
 
 public:
     using Item = typename detail::ItemOf<Data>::type;
+    // What get() and single() hold: Item, or a pointer when Item is a lone reference.
+    using Held = std::conditional_t<std::is_reference_v<Item>, std::remove_reference_t<Item>*, Item>;
 
     struct Shared {
         States states{};
@@ -250,14 +252,14 @@ public:
         });
     }
 
-    std::optional<Item> get(Entity e) const {
+    std::optional<Held> get(Entity e) const {
         if (!matches(e)) return std::nullopt;
-        return fetch(e, Data{});
+        return hold(e);
     }
     bool contains(Entity e) const { return matches(e); }
 
     // Exactly one match, or an error saying there is none or more than one.
-    kelva_base::Result<Item> single() const {
+    kelva_base::Result<Held> single() const {
         std::optional<Entity> found;
         bool multiple = false;
         for_each_candidate([&](Entity e) {
@@ -267,7 +269,7 @@ public:
         });
         if (multiple) return kelva_base::Error("query matched more than one entity");
         if (!found) return kelva_base::Error("query matched no entity");
-        return fetch(*found, Data{});
+        return hold(*found);
     }
 
     std::size_t count() const {
@@ -305,6 +307,13 @@ public:
     iterator end() const { return iterator(this, {}, 0); }
 
 private:
+    Held hold(Entity e) const {
+        if constexpr (std::is_reference_v<Item>)
+            return &fetch(e, Data{});
+        else
+            return fetch(e, Data{});
+    }
+
     template <class F>
     void for_each_candidate(F&& f) const {
         const StorageBase* driver = nullptr;
@@ -339,7 +348,7 @@ private:
     template <class... D>
     Item fetch(Entity e, detail::TypeList<D...>) const {
         if constexpr (sizeof...(D) == 1)
-            return (detail::QueryTerm<D>::fetch(state_of<D>(), e, ticks_), ...);
+            return detail::QueryTerm<D...>::fetch(state_of<D...>(), e, ticks_);
         else
             return Item(detail::QueryTerm<D>::fetch(state_of<D>(), e, ticks_)...);
     }

@@ -1,0 +1,539 @@
+// labels: engine
+#include "engine/ecs.hpp"
+#include "test_support.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace kelva_engine;
+using kelva_engine_test::LogCapture;
+using kelva_engine_test::Panic;
+
+namespace {
+
+using Trace = std::vector<std::string>;
+
+struct Hit {
+    int n;
+};
+struct Pos {
+    int x = 0;
+    bool operator==(const Pos&) const = default;
+};
+struct Vel {
+    int x = 0;
+};
+struct Frozen {};
+struct Score {
+    int value = 0;
+};
+struct Missing {};
+
+TEST(Messages, EachReaderHasItsOwnCursorAndMessagesLiveTwoFrames) {
+    App app;
+    app.add_message<Hit>();
+    app.init_resource<Trace>();
+    struct Send {
+        std::vector<int> per_frame;
+    };
+    app.insert_resource(Send{});
+    app.add_systems(Update, system("send", [](MessageWriter<Hit> w, ResMut<Send> s) {
+        for (int n : s->per_frame) w.write(Hit{n});
+        s->per_frame.clear();
+    }));
+    // "every" reads each frame; "sometimes" only when its gate is open.
+    app.add_systems(Update, system("every", [](MessageReader<Hit> r, ResMut<Trace> t) {
+                                for (const Hit& h : r.read()) t->push_back("every " + std::to_string(h.n));
+                            }).after(SystemSet("x")));
+    struct Gate {
+        bool open = false;
+    };
+    app.insert_resource(Gate{});
+    app.add_systems(Last, system("sometimes", [](MessageReader<Hit> r, ResMut<Trace> t) {
+                              for (const Hit& h : r.read()) t->push_back("sometimes " + std::to_string(h.n));
+                          }).run_if(condition("gate", [](Res<Gate> g) { return g->open; })));
+    auto& w = app.world();
+    w.resource<Send>().per_frame = {1, 2};
+    app.update();  // frame 1: 1, 2 written
+    app.update();  // frame 2: still retained
+    w.resource<Gate>().open = true;
+    app.update();  // frame 3: 1 and 2 have been dropped
+    w.resource<Send>().per_frame = {3};
+    w.resource<Gate>().open = false;
+    app.update();  // frame 4: 3 written
+    w.resource<Gate>().open = true;
+    app.update();  // frame 5: 3 still readable for the late reader
+    app.update();
+    EXPECT_EQ(w.resource<Trace>(), (Trace{"every 1", "every 2", "every 3", "sometimes 3"}));
+}
+
+TEST(Messages, ReadingAnUnregisteredTypeIsNotInitialized) {
+    LogCapture capture;
+    App app;
+    int runs = 0;
+    app.add_systems(Update, system("kelva_test::reader", [&](MessageReader<Missing>) { ++runs; }));
+    app.update();
+    app.update();
+    EXPECT_EQ(runs, 0);
+    auto warnings = capture.at(LogLevel::Warn);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("kelva_test::reader"), std::string::npos);
+    EXPECT_NE(warnings[0].find("Message not initialized"), std::string::npos);
+}
+
+TEST(Messages, MarkAllReadAndUnreadCount) {
+    World w;
+    w.add_message<Hit>();
+    w.write_message(Hit{1});
+    w.write_message(Hit{2});
+    auto& m = w.resource<Messages<Hit>>();
+    std::uint64_t cursor = 0;
+    MessageReader<Hit> reader(&m, &cursor);
+    EXPECT_EQ(reader.len(), 2u);
+    reader.clear();
+    EXPECT_TRUE(reader.is_empty());
+    w.write_message(Hit{3});
+    auto range = reader.read();
+    ASSERT_EQ(range.size(), 1u);
+    EXPECT_EQ(range.begin()->n, 3);
+    EXPECT_FALSE(w.write_message(Missing{}));
+}
+
+TEST(ChangeDetection, RelativeToEachSystemsLastRun) {
+    App app;
+    app.init_resource<Trace>();
+    auto& w = app.world();
+    Entity e = w.spawn(Pos{0});
+    struct Write {
+        bool now = false;
+    };
+    app.insert_resource(Write{});
+    // The writer runs every frame but writes only when asked; the two watchers see changes since
+    // their own last run, and the rare one runs every other frame.
+    app.add_systems(Update, system("writer", [](Query<Mut<Pos>> q, Res<Write> wr) {
+        q.each([&](Mut<Pos> p) {
+            if (wr->now) p->x += 1;
+        });
+    }));
+    app.add_systems(Update, system("often", [](Query<Entity, Changed<Pos>> q, ResMut<Trace> t) {
+                                t->push_back("often " + std::to_string(q.count()));
+                            }).after(SystemSet("never")));
+    app.add_systems(Update, system("rare", [](Query<Entity, Changed<Pos>> q, ResMut<Trace> t, Local<int> calls) {
+                                t->push_back("rare " + std::to_string(q.count()));
+                                ++*calls;
+                            }).run_if(condition("odd frames", [](Res<FrameCount> f) { return f->value % 2 == 0; })));
+    app.update();  // frame 0: first runs see the entity as changed
+    w.resource<Write>().now = true;
+    app.update();  // frame 1: written; rare skipped
+    w.resource<Write>().now = false;
+    app.update();  // frame 2: often sees nothing new, rare sees the frame-1 change
+    app.update();  // frame 3
+    app.update();  // frame 4
+    EXPECT_EQ(w.resource<Trace>(), (Trace{"often 1", "rare 1", "often 1", "often 0", "rare 1", "often 0", "often 0",
+                                          "rare 0"}));
+    (void)e;
+}
+
+TEST(ChangeDetection, ReadingThroughMutDoesNotMarkButWritingDoes) {
+    App app;
+    app.init_resource<Trace>();
+    auto& w = app.world();
+    w.spawn(Pos{1});
+    app.add_systems(Update, system("reader", [](Query<Mut<Pos>> q) {
+        q.each([](Mut<Pos> p) { (void)p.get(); });
+    }));
+    app.add_systems(Update, system("same value", [](Query<Mut<Pos>> q) {
+        q.each([](Mut<Pos> p) { p.set_if_neq(Pos{1}); });
+    }));
+    app.add_systems(Update, system("watch", [](Query<Entity, Changed<Pos>> q, ResMut<Trace> t) {
+                                t->push_back(std::to_string(q.count()));
+                            }).after(SystemSet("none")));
+    app.update();
+    app.update();
+    EXPECT_EQ(w.resource<Trace>(), (Trace{"1", "0"}));
+}
+
+TEST(ChangeDetection, ResourceAddedAndChangedFlags) {
+    App app;
+    app.init_resource<Trace>();
+    app.add_systems(Update, system("watch", [](Res<Score> s, ResMut<Trace> t) {
+        t->push_back(std::string(s.is_added() ? "added" : "-") + (s.is_changed() ? " changed" : ""));
+    }));
+    app.insert_resource(Score{});
+    app.update();
+    app.update();
+    app.world().get_resource_mut<Score>()->value = 2;
+    app.update();
+    EXPECT_EQ(app.world().resource<Trace>(), (Trace{"added changed", "-", "- changed"}));
+}
+
+TEST(Queries, FiltersOptionalsAndDisabledEntities) {
+    World w;
+    Entity a = w.spawn(Pos{1}, Vel{1});
+    Entity b = w.spawn(Pos{2});
+    Entity c = w.spawn(Pos{3}, Vel{3}, Frozen{});
+    Entity d = w.spawn(Pos{4}, Vel{4});
+    w.disable(d);
+    std::vector<std::string> got;
+    auto run = [&](auto fn) {
+        auto id = register_system(w, "q", fn);
+        ASSERT_TRUE(run_system(w, id).ok());
+    };
+    run([&](Query<Entity, const Pos&, const Vel*> q) {
+        for (auto [e, p, v] : q) got.push_back(e.to_string() + ":" + std::to_string(p.x) + (v ? "v" : ""));
+    });
+    EXPECT_EQ(got, (std::vector<std::string>{a.to_string() + ":1v", b.to_string() + ":2", c.to_string() + ":3v"}));
+    got.clear();
+    run([&](Query<Entity, With<Vel>, Without<Frozen>> q) {
+        for (Entity e : q) got.push_back(e.to_string());
+    });
+    EXPECT_EQ(got, (std::vector<std::string>{a.to_string()}));
+    got.clear();
+    run([&](Query<Entity, Or<With<Frozen>, Without<Vel>>> q) {
+        for (Entity e : q) got.push_back(e.to_string());
+    });
+    EXPECT_EQ(got, (std::vector<std::string>{b.to_string(), c.to_string()}));
+    got.clear();
+    run([&](Query<Entity, With<Disabled>> q) {
+        for (Entity e : q) got.push_back(e.to_string());
+    });
+    EXPECT_EQ(got, (std::vector<std::string>{d.to_string()}));
+}
+
+TEST(Queries, SingleReportsNoneAndMoreThanOne) {
+    World w;
+    std::vector<std::string> results;
+    auto id = register_system(w, "single", [&](Query<const Score&> q) {
+        auto r = q.single();
+        results.push_back(r.ok() ? std::to_string((*r)->value) : r.error().message());
+    });
+    ASSERT_TRUE(run_system(w, id).ok());
+    w.spawn(Score{7});
+    ASSERT_TRUE(run_system(w, id).ok());
+    w.spawn(Score{8});
+    ASSERT_TRUE(run_system(w, id).ok());
+    EXPECT_EQ(results, (std::vector<std::string>{"query matched no entity", "7", "query matched more than one entity"}));
+}
+
+TEST(Queries, RemovedComponentsAreReportedOncePerReader) {
+    App app;
+    app.init_resource<Trace>();
+    auto& w = app.world();
+    Entity a = w.spawn(Pos{}), b = w.spawn(Pos{});
+    app.add_systems(Update, system("removed", [](RemovedComponents<Pos> r, ResMut<Trace> t) {
+        for (Entity e : r.read()) t->push_back(e.to_string());
+    }));
+    app.update();
+    (void)w.remove<Pos>(a);
+    w.despawn(b);
+    app.update();
+    app.update();
+    EXPECT_EQ(w.resource<Trace>(), (Trace{a.to_string(), b.to_string()}));
+}
+
+TEST(Commands, FailingCommandGoesToTheHandlerAndTheRestApply) {
+    LogCapture capture;
+    App app;
+    auto& w = app.world();
+    Entity gone = w.spawn();
+    w.despawn(gone);
+    app.add_systems(Update, system("kelva_test::cmds", [gone](Commands c) {
+        c.entity(gone).insert(Score{1});
+        c.spawn(Score{2});
+        c.insert_resource(Score{3});
+    }));
+    app.update();
+    EXPECT_EQ(w.resource<Score>().value, 3);
+    auto warnings = capture.at(LogLevel::Warn);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0], "command of kelva_test::cmds failed: entity " + gone.to_string() + " does not exist");
+
+    std::vector<std::string> handled;
+    w.set_command_error_handler([&](const kelva_base::Error& e, std::string_view s) {
+        handled.push_back(std::string(s) + ": " + e.message());
+    });
+    app.update();
+    EXPECT_EQ(handled, (std::vector<std::string>{"kelva_test::cmds: entity " + gone.to_string() + " does not exist"}));
+}
+
+TEST(Commands, SpawnTreesKeepChildOrderAndDespawnIsRecursive) {
+    World w;
+    CommandQueue queue;
+    Commands c(w, queue);
+    Entity root = c.spawn(Name{"root"}).with_children([](ChildSpawner& s) {
+        s.spawn(Name{"a"});
+        s.spawn(Name{"b"}).with_children([](ChildSpawner& s2) { s2.spawn(Name{"b1"}); });
+        s.spawn(Name{"c"});
+    }).id();
+    queue.apply(w, "test");
+    std::vector<std::string> names;
+    for (Entity e : w.children(root)) names.push_back(w.get<Name>(e)->value);
+    EXPECT_EQ(names, (std::vector<std::string>{"a", "b", "c"}));
+    c.entity(root).despawn();
+    queue.apply(w, "test");
+    EXPECT_EQ(w.entity_count(), 0u);
+}
+
+TEST(Validation, MissingResourceSkipsTheBodyWithOneWarningAndKeepsTheTick) {
+    LogCapture capture;
+    App app;
+    int runs = 0;
+    app.add_systems(Update, system("kelva_test::needs_score", [&](Res<Score>, Query<Entity, Added<Pos>> q) {
+        ++runs;
+        EXPECT_EQ(q.count(), 2u);
+    }));
+    app.world().spawn(Pos{});
+    app.update();
+    app.world().spawn(Pos{});
+    app.update();
+    EXPECT_EQ(runs, 0);
+    auto warnings = capture.at(LogLevel::Warn);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0],
+              "system kelva_test::needs_score did not run: parameter kelva_engine::Res<{anonymous}::Score>: "
+              "Resource does not exist");
+    app.world().insert_resource(Score{});
+    app.update();
+    EXPECT_EQ(runs, 1);
+}
+
+TEST(Validation, OptionalAndResultResources) {
+    App app;
+    std::vector<std::string> seen;
+    app.add_systems(Update, system("opt", [&](std::optional<Res<Score>> s, kelva_base::Result<ResMut<Score>> r) {
+        seen.push_back(s ? std::to_string((*s)->value) : "none");
+        seen.push_back(r.ok() ? "ok" : r.error().message());
+    }));
+    app.update();
+    app.world().insert_resource(Score{4});
+    app.update();
+    EXPECT_EQ(seen, (std::vector<std::string>{"none", "kelva_engine::ResMut<{anonymous}::Score>: Resource does not exist",
+                                              "4", "ok"}));
+}
+
+struct Cheats {
+    int flags = 0;
+};
+struct Random {
+    int seed = 0;
+};
+struct Inspection {
+    std::optional<Res<Score>> score;
+    ResMut<Random> random;
+    ResMut<Cheats> cheats;
+    MessageWriter<Hit> hits;
+    KELVA_PARAM_GROUP(Inspection, score, random, cheats, hits);
+};
+
+TEST(Validation, GroupNamesTheFirstMissingMemberInDeclaredOrder) {
+    LogCapture capture;
+    App app;
+    int runs = 0;
+    app.add_systems(Update, system("kelva_test::handle", [&](Inspection group) {
+        ++runs;
+        group.cheats->flags = 1;
+        group.hits.write(Hit{1});
+        EXPECT_FALSE(group.score.has_value());
+    }));
+    app.update();
+    app.insert_resource(Random{});
+    app.update();
+    EXPECT_EQ(runs, 0);
+    auto warnings = capture.at(LogLevel::Warn);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0], "system kelva_test::handle did not run: parameter {anonymous}::Inspection::random: "
+                           "Resource does not exist");
+    app.insert_resource(Cheats{});
+    app.add_message<Hit>();
+    app.update();
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(app.world().resource<Cheats>().flags, 1);
+}
+
+TEST(OneShot, InputOutputAndLocalState) {
+    World w;
+    auto id = register_system(w, "kelva_test::count", [](In<int> step, Local<int> total) {
+        *total += *step;
+        return *total;
+    });
+    EXPECT_EQ(*run_system_with(w, id, 2), 2);
+    EXPECT_EQ(*run_system_with(w, id, 5), 7);
+    EXPECT_TRUE(unregister_system(w, id));
+    auto again = run_system_with(w, id, 1);
+    ASSERT_FALSE(again.ok());
+    EXPECT_EQ(again.error().message(), "system " + std::to_string(id.id.index) + "v" +
+                                           std::to_string(id.id.generation) + " not registered");
+}
+
+int cached_counter(In<int> add, Local<int> total) {
+    *total += *add;
+    return *total;
+}
+
+TEST(OneShot, CachedPerFunctionKeepsItsState) {
+    World w;
+    EXPECT_EQ(*run_system_cached<int>(w, "cached_counter", &cached_counter, 1), 1);
+    EXPECT_EQ(*run_system_cached<int>(w, "cached_counter", &cached_counter, 10), 11);
+    EXPECT_EQ(w.cached_systems().size(), 1u);
+}
+
+TEST(OneShot, AlreadyRunningAndInvalidParameters) {
+    LogCapture capture;
+    World w;
+    struct Self {
+        SystemId id;
+        std::string inner;
+    };
+    w.insert_resource(Self{});
+    auto id = register_system(w, "kelva_test::recurse", [](World& world) {
+        auto r = run_system(world, world.resource<Self>().id);
+        world.resource<Self>().inner = r.ok() ? "ok" : r.error().message();
+    });
+    w.resource<Self>().id = id;
+    ASSERT_TRUE(run_system(w, id).ok());
+    EXPECT_EQ(w.resource<Self>().inner, "system kelva_test::recurse already running");
+
+    auto needs = register_system(w, "kelva_test::needs", [](Res<Score>) {});
+    auto r = run_system(w, needs);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().message(), "system kelva_test::needs parameters invalid: kelva_engine::Res<{anonymous}::Score>: "
+                                   "Resource does not exist");
+}
+
+TEST(OneShot, CommandsAreAppliedRightAfterTheRun) {
+    World w;
+    auto id = register_system(w, "spawner", [](Commands c) { c.spawn(Score{1}); });
+    ASSERT_TRUE(run_system(w, id).ok());
+    EXPECT_EQ(w.entity_count(), 1u);
+}
+
+enum class Mode { Boot, Menu, Game };
+
+TEST(States, TransitionsRunExitThenEnterAndDespawnScopedEntities) {
+    App app;
+    app.init_resource<Trace>();
+    app.init_state<Mode>();
+    auto push = [](std::string what) { return [what](ResMut<Trace> t) { t->push_back(what); }; };
+    app.add_systems(OnEnter(Mode::Boot), system("enter boot", push("enter boot")));
+    app.add_systems(OnExit(Mode::Boot), system("exit boot", push("exit boot")));
+    app.add_systems(OnEnter(Mode::Menu), chain(system("enter menu", [](Commands c, ResMut<Trace> t) {
+                                                   t->push_back("enter menu");
+                                                   c.spawn(DespawnOnExit<Mode>{Mode::Menu});
+                                               }),
+                                               system("menu count", [](Query<const DespawnOnExit<Mode>&> q, ResMut<Trace> t) {
+                                                   t->push_back("scoped " + std::to_string(q.count()));
+                                               })));
+    app.add_systems(OnExit(Mode::Menu), system("exit menu", [](Query<const DespawnOnExit<Mode>&> q, ResMut<Trace> t) {
+        t->push_back("exit menu sees " + std::to_string(q.count()));
+    }));
+    app.add_systems(OnTransition(Mode::Menu, Mode::Game), system("menu->game", push("menu->game")));
+    app.add_systems(OnEnter(Mode::Game), system("enter game", [](Query<const DespawnOnExit<Mode>&> q, ResMut<Trace> t) {
+        t->push_back("enter game sees " + std::to_string(q.count()));
+    }));
+    app.add_systems(Update, system("in menu", push("in menu")).run_if(in_state(Mode::Menu)));
+    app.add_systems(Update, system("request", [](MessageReader<StateTransitionEvent<Mode>> r, ResMut<Trace> t) {
+        for (auto& e : r.read())
+            t->push_back("event " + std::to_string(e.exited ? int(*e.exited) : -1) + "->" +
+                         std::to_string(e.entered ? int(*e.entered) : -1));
+    }));
+    auto& w = app.world();
+    w.spawn(DespawnOnEnter<Mode>{Mode::Game});
+    app.update();
+    w.resource<NextState<Mode>>().set(Mode::Menu);
+    app.update();
+    app.update();
+    w.resource<NextState<Mode>>().set(Mode::Game);
+    app.update();
+    // Asking for the current value again changes nothing.
+    w.resource<NextState<Mode>>().set(Mode::Game);
+    app.update();
+    const Trace want{"enter boot", "event -1->0",
+                     "exit boot", "enter menu", "scoped 1",
+                     "in menu", "event 0->1", "in menu",
+                     "exit menu sees 1", "menu->game", "enter game sees 0",
+                     "event 1->2"};
+    EXPECT_EQ(w.resource<Trace>(), want);
+    EXPECT_EQ(w.resource<State<Mode>>().get(), Mode::Game);
+    EXPECT_EQ(w.entity_count(), 0u);
+}
+
+TEST(States, InStateIsFalseWhileNoStateExists) {
+    App app;
+    int runs = 0;
+    app.add_systems(Update, system("s", [&] { ++runs; }).run_if(in_state(Mode::Boot)));
+    app.update();
+    EXPECT_EQ(runs, 0);
+}
+
+struct PluginA : Module {
+    void build(App& app) override { app.init_resource<Score>(); }
+};
+struct PluginB : Module {
+    int value = 1;
+    void build(App& app) override { app.world().resource<Trace>().push_back("B" + std::to_string(value)); }
+};
+struct PluginC : Module {
+    void build(App& app) override { app.world().resource<Trace>().push_back("C"); }
+};
+
+TEST(Modules, DuplicateAndLateModulesAreFatal) {
+    LogCapture capture;
+    App app;
+    app.insert_resource(Score{5});
+    app.add_module(PluginA{});
+    EXPECT_EQ(app.world().resource<Score>().value, 5);  // init_resource kept the existing value
+    EXPECT_THROW(
+        {
+            try {
+                app.add_module(PluginA{});
+            } catch (const Panic& p) {
+                EXPECT_EQ(std::string(p.what()), "module {anonymous}::PluginA was already added");
+                throw;
+            }
+        },
+        Panic);
+    app.update();
+    try {
+        app.add_module(PluginC{});
+        FAIL();
+    } catch (const Panic& p) {
+        EXPECT_EQ(std::string(p.what()), "module {anonymous}::PluginC added after the app was built");
+    }
+}
+
+TEST(Modules, GroupsCanBeEdited) {
+    App app;
+    app.init_resource<Trace>();
+    PluginB b2;
+    b2.value = 2;
+    auto group = ModuleGroup().add(PluginA{}).add(PluginB{}).add_before<PluginB>(PluginC{}).set(b2).disable<PluginA>();
+    EXPECT_EQ(group.names(), (std::vector<std::string>{"{anonymous}::PluginC", "{anonymous}::PluginB"}));
+    app.add_modules(std::move(group));
+    EXPECT_EQ(app.world().resource<Trace>(), (Trace{"C", "B2"}));
+    EXPECT_FALSE(app.is_module_added<PluginA>());
+}
+
+TEST(Runner, HeadlessRunsUntilAnExitMessage) {
+    App app;
+    app.add_systems(Update, system("quit", [](Res<FrameCount> f, MessageWriter<AppExit> exit) {
+        if (f->value == 3) exit.write(AppExit::error(4));
+    }));
+    EXPECT_EQ(app.run(), 4);
+    EXPECT_EQ(app.world().resource<FrameCount>().value, 4u);
+}
+
+TEST(Time, VirtualPausesRealDoesNot) {
+    App app;
+    app.insert_resource(ManualTimeStep{1000});
+    app.update();
+    app.world().resource<VirtualTime>().pause();
+    app.update();
+    app.update();
+    EXPECT_EQ(app.world().resource<RealTime>().elapsed_ns, 3000u);
+    EXPECT_EQ(app.world().resource<VirtualTime>().elapsed_ns, 1000u);
+    EXPECT_EQ(app.world().resource<VirtualTime>().delta_ns, 0u);
+    app.world().resource<VirtualTime>().unpause();
+    app.update();
+    EXPECT_EQ(app.world().resource<VirtualTime>().elapsed_ns, 2000u);
+}
+
+}  // namespace
