@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "fixtures/kvx_sample.hpp"
 #include "fixtures/kvx_writer.hpp"
 
 namespace kvx = olvex::import::kvx;
@@ -331,4 +332,29 @@ TEST(KvxContainer, MpobLogsEachRecordAndTwoSummaries) {
     EXPECT_EQ(std::count_if(log.begin(), log.end(),
                             [](const auto& l) { return l.message == "Successfully parsed 1 MPOB records"; }),
               2);
+}
+
+TEST(KvxContainer, SampleMapDecodesEverySectionKind) {
+    kvx::KvxLog log;
+    const auto map = load(kelva_fixtures::sample_kvx_map(), &log);
+    EXPECT_EQ(kinds(map),
+              (std::vector<SectionKind>{SectionKind::Raw,  SectionKind::Rahk, SectionKind::Ralc, SectionKind::Rast,
+                                        SectionKind::Rasb, SectionKind::Rava, SectionKind::Rasc, SectionKind::Rafs,
+                                        SectionKind::Raex, SectionKind::Raat, SectionKind::Raan, SectionKind::Ragr,
+                                        SectionKind::Ranm, SectionKind::Ravc, SectionKind::Mpob, SectionKind::Mprp,
+                                        SectionKind::Mpso, SectionKind::Mpsl, SectionKind::Mpsl, SectionKind::Mpsf,
+                                        SectionKind::Mpmk, SectionKind::Mpsz, SectionKind::Wdnm, SectionKind::Flat,
+                                        SectionKind::Raw,  SectionKind::End}));
+    EXPECT_EQ(warning(log), "");
+    EXPECT_EQ(map.sections[13].records_as<kvx::RavcRecord>()->size(), 3u);
+    const auto& ob = map.sections[14].records_as<kvx::MpobRecord>()->at(0);
+    EXPECT_EQ(kvx::name_text(ob.model_name), "GUARD.3D");
+    EXPECT_EQ(ob.texture_id, 3);
+    EXPECT_EQ(ob.image_id, 5);
+    EXPECT_EQ(map.sections[15].records_as<kvx::MprpRecord>()->at(0).rope_model, "ROPE");
+    EXPECT_EQ(map.sections[16].records_as<kvx::MpsoRecord>()->at(0).id, 55u);
+    EXPECT_EQ(map.sections[18].records_as<kvx::MpslRecord>()->at(0).link, 2u);
+    EXPECT_EQ(*map.sections[23].records_as<kvx::FlatAttribute>(),
+              (std::vector<kvx::FlatAttribute>{{3, 5, 1, 128}, {4, 0, 0, 255}}));
+    EXPECT_EQ(map.sections[24].tag_text(), "KELV");
 }
