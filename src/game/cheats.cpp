@@ -1,6 +1,9 @@
 #include "game/cheats.hpp"
 
 #include <array>
+#include <limits>
+
+#include "base/json.hpp"
 #include <utility>
 
 namespace kelva_game::cheats {
@@ -249,6 +252,75 @@ CheatInspection Cheats::inspect() const {
     for (const auto& slot : std::get<CheatFile>(storage_).slots()) {
         if (!slot.name) continue;
         out.entries.push_back({*slot.name, slot.value, classify_cheat_word(*slot.name)});
+    }
+    return out;
+}
+
+namespace json = kelva_base::json;
+
+json::Value inspection_json(const CheatInspection& inspection) {
+    json::Value out = json::Value::object();
+    out.set("ready", inspection.ready);
+    if (!inspection.ready) {
+        out.set("error", inspection.error);
+        return out;
+    }
+    json::Value entries = json::Value::array();
+    for (const auto& entry : inspection.entries) {
+        json::Value item = json::Value::object();
+        item.set("name", entry.name);
+        item.set("value", entry.value);
+        item.set("effect", cheat_effect_text(entry.effect));
+        entries.push(std::move(item));
+    }
+    out.set("entries", std::move(entries));
+    return out;
+}
+
+json::Value snapshot_json(const CheatSnapshot& snapshot) {
+    json::Value out = json::Value::object();
+    out.set("version", snapshot.version);
+    json::Value names = json::Value::array();
+    for (const auto& name : snapshot.names) names.push(name ? json::Value(*name) : json::Value(nullptr));
+    json::Value values = json::Value::array();
+    for (auto value : snapshot.values) values.push(value);
+    out.set("names", std::move(names));
+    out.set("values", std::move(values));
+    return out;
+}
+
+namespace {
+std::optional<std::uint32_t> u32_of(const json::Value* value) {
+    if (!value || !value->is_number()) return std::nullopt;
+    const auto& n = value->as_number();
+    if (n.kind != json::Number::Kind::U64 || n.u > std::numeric_limits<std::uint32_t>::max()) return std::nullopt;
+    return std::uint32_t(n.u);
+}
+}  // namespace
+
+Result<CheatSnapshot> parse_snapshot_json(const json::Value& value) {
+    if (!value.is_object()) return Error("cheat snapshot must be an object");
+    CheatSnapshot out;
+    const auto version = u32_of(value.find("version"));
+    if (!version) return Error("cheat snapshot: version must be an unsigned 32-bit number");
+    out.version = *version;
+    const json::Value* names = value.find("names");
+    if (!names || !names->is_array()) return Error("cheat snapshot: names must be an array");
+    for (const auto& name : names->as_array()) {
+        if (name.is_null()) {
+            out.names.emplace_back();
+        } else if (name.is_string()) {
+            out.names.emplace_back(name.as_string());
+        } else {
+            return Error("cheat snapshot: a name must be a string or null");
+        }
+    }
+    const json::Value* values = value.find("values");
+    if (!values || !values->is_array()) return Error("cheat snapshot: values must be an array");
+    for (const auto& item : values->as_array()) {
+        const auto number = u32_of(&item);
+        if (!number) return Error("cheat snapshot: a value must be an unsigned 32-bit number");
+        out.values.push_back(*number);
     }
     return out;
 }

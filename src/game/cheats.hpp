@@ -13,6 +13,10 @@
 #include "base/error.hpp"
 #include "formats/import/cht.hpp"
 
+namespace kelva_base::json {
+class Value;
+}
+
 namespace kelva_game::cheats {
 
 struct CheatSlot {
@@ -101,6 +105,12 @@ struct CheatInspection {
     std::string error;           // when not ready
     std::vector<Entry> entries;  // named slots in slot order, when ready
 };
+
+// {"ready":false,"error":...} or {"ready":true,"entries":[{"name","value","effect"}...]}.
+kelva_base::json::Value inspection_json(const CheatInspection& inspection);
+// {"version":1,"names":[...],"values":[...]} in that key order.
+kelva_base::json::Value snapshot_json(const CheatSnapshot& snapshot);
+kelva_base::Result<CheatSnapshot> parse_snapshot_json(const kelva_base::json::Value& value);
 
 inline constexpr std::string_view kUninitialized = "cheat storage is not initialized";
 

@@ -1,6 +1,8 @@
 // labels: game
 #include "game/cheats.hpp"
 
+#include "base/json.hpp"
+
 #include <gtest/gtest.h>
 
 #include "fixtures/cht_writer.hpp"
@@ -286,4 +288,31 @@ TEST(CheatFile, CodecAndEditing) {
     EXPECT_EQ(file.with_values(std::vector<std::uint32_t>(65, 0)).error().message(),
               "cheat replacement slot count differs");
     EXPECT_FALSE(encode_cheat_file(CheatFile({{std::nullopt, 1}})).ok());
+}
+
+TEST(CheatJson, InspectionAndSnapshotForms) {
+    EXPECT_EQ(kelva_base::json::to_compact(inspection_json(Cheats().inspect())),
+              R"({"ready":false,"error":"cheat storage is not initialized"})");
+    auto cheats = loaded(nullptr, {{8, 1}});
+    const auto text = kelva_base::json::to_compact(inspection_json(cheats.inspect()));
+    EXPECT_EQ(text.rfind(R"({"ready":true,"entries":[{"name":"oracle","value":0,"effect":"list"},)", 0), 0u);
+    EXPECT_NE(text.find(R"({"name":"drno","value":1,"effect":"actor_update_skip"})"), std::string::npos);
+
+    const auto snap = cheats.snapshot().value();
+    const auto snap_text = kelva_base::json::to_compact(snapshot_json(snap));
+    EXPECT_EQ(snap_text.rfind(R"({"version":1,"names":["oracle","nodemarker",)", 0), 0u);
+    EXPECT_NE(snap_text.find(R"("yeahbaby",null,null,)"), std::string::npos);
+    auto back = parse_snapshot_json(kelva_base::json::parse(snap_text).value());
+    ASSERT_TRUE(back.ok());
+    EXPECT_EQ(back.value(), snap);
+
+    const std::pair<const char*, const char*> bad[] = {
+        {R"({"version":-1,"names":[],"values":[]})", "cheat snapshot: version must be an unsigned 32-bit number"},
+        {R"({"version":1,"names":[1],"values":[]})", "cheat snapshot: a name must be a string or null"},
+        {R"({"version":1,"names":[],"values":[4294967296]})",
+         "cheat snapshot: a value must be an unsigned 32-bit number"},
+        {R"({"version":1,"values":[]})", "cheat snapshot: names must be an array"},
+    };
+    for (const auto& [doc, message] : bad)
+        EXPECT_EQ(parse_snapshot_json(kelva_base::json::parse(doc).value()).error().message(), message) << doc;
 }
