@@ -1,0 +1,17 @@
+#pragma once
+// The console module: its resource, groups, systems and built-in commands.
+#include "engine/ecs.hpp"
+
+namespace kelva_console {
+
+inline constexpr const char* kConsoleInput = "ConsoleInput";
+inline constexpr const char* kConsoleDispatch = "ConsoleDispatch";
+// The framework's input group, which the console's groups follow.
+inline constexpr const char* kInputSystems = "InputSystems";
+
+class ConsolePlugin : public kelva_engine::Module {
+public:
+    void build(kelva_engine::App& app) override;
+};
+
+}  // namespace kelva_console
