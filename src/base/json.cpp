@@ -477,7 +477,7 @@ bool Reader::end_array() {
     return fail_peek("trailing characters");
 }
 
-bool Reader::next_key(bool& first, bool& has, std::string_view& key) {
+bool Reader::next_member(bool& first, bool& has) {
     int c = peek();
     if (c < 0) return fail_peek("EOF while parsing an object");
     if (c == '}') {
@@ -493,7 +493,7 @@ bool Reader::next_key(bool& first, bool& has, std::string_view& key) {
     }
     if (c == '"') {
         has = true;
-        return parse_string(key);
+        return true;
     }
     if (c == '}') return fail_peek("trailing comma");
     if (c < 0) return fail_peek("EOF while parsing a value");

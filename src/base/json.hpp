@@ -272,7 +272,14 @@ public:
     // Closes an array whose reader has taken what it wanted (surplus: "trailing characters").
     bool end_array();
     // Object iteration: reads the next key, or sets has = false at '}'.
-    bool next_key(bool& first, bool& has, std::string_view& key);
+    bool next_key(bool& first, bool& has, std::string_view& key) {
+        if (!next_member(first, has)) return false;
+        return !has || parse_string(key);
+    }
+    // Like next_key, but stops at the key's opening quote (for keys read in place).
+    bool next_member(bool& first, bool& has);
+    // The byte at the read position without skipping whitespace, or -1.
+    int peek_raw() const { return p_ < end_ ? static_cast<unsigned char>(*p_) : -1; }
     bool colon();
     bool end_object();
 

@@ -1,0 +1,1310 @@
+#pragma once
+// Typed JSON: records declared once, read in object or array form, written compact.
+//
+// Declaring a record:
+//     struct Clock { std::uint32_t rate; std::optional<std::string> name; float scale; };
+//     template <> struct kelva_base::json::Record<Clock> {
+//         static constexpr std::string_view name = "Clock";
+//         static constexpr auto fields = std::make_tuple(
+//             field("rate", &Clock::rate),                       // required
+//             field("name", &Clock::name),                       // std::optional: absent or null = none
+//             defaulted("scale", &Clock::scale, [] { return 1.0f; }));
+//         // static constexpr bool deny_unknown = true;        // refuse unknown keys
+//     };
+//     auto clock = read_document<Clock>(bytes);   // Result<Clock>, errors "... at line L column C"
+//     std::string text = to_compact(*clock);      // {"rate":..,"name":null,"scale":1.0}
+//
+// Values: bool, integers ("u8".."i64"), float ("f32"), double, std::string,
+// Usize ("usize"), std::optional, std::vector, std::array (fixed length),
+// std::pair/std::tuple ("a tuple of size N"), std::map (integer keys are quoted
+// decimals; a repeated key keeps the last value), Value (free tree, sorted),
+// Unit, Duration, enum classes with Enum<E>, and std::variant with External<V>
+// (externally tagged), Internal<V> (tag "type", members buffered first) or
+// Untagged<V>. A Codec<T> specialization replaces the built-in rule for T.
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "base/json.hpp"
+
+namespace kelva_base::json {
+
+// ---------------------------------------------------------------- declarations
+
+template <class T>
+struct Record;  // fields of a record type
+template <class E>
+struct Enum;  // names of a unit enum (enum class with values 0..N-1)
+template <class V>
+struct External;  // externally tagged std::variant
+template <class V>
+struct Internal;  // std::variant tagged by a "type" member
+template <class V>
+struct Untagged;  // std::variant tried alternative by alternative
+template <class T>
+struct Codec;  // custom rule for one type: template <class Src> static bool read(Src&, T&); static void write(Writer&, const T&)
+
+// An unsigned index: u64 range, named "usize" in errors.
+struct Usize {
+    std::uint64_t value = 0;
+    Usize() = default;
+    Usize(std::uint64_t v) : value(v) {}
+    operator std::uint64_t() const { return value; }
+    bool operator==(const Usize&) const = default;
+    auto operator<=>(const Usize&) const = default;
+};
+
+// The JSON null read as a value ("unit").
+struct Unit {
+    bool operator==(const Unit&) const = default;
+};
+
+// A time span: {"secs":S,"nanos":N}; unknown members refused; nanos carry into secs.
+struct Duration {
+    std::uint64_t secs = 0;
+    std::uint32_t nanos = 0;
+    bool operator==(const Duration&) const = default;
+};
+
+enum class Presence : std::uint8_t { Required, Optional, Defaulted };
+
+template <class C, class M, class D>
+struct FieldDesc {
+    std::string_view key;
+    M C::*member;
+    D make_default;
+    Presence presence;
+};
+
+template <class T>
+inline constexpr bool is_optional_v = false;
+template <class T>
+inline constexpr bool is_optional_v<std::optional<T>> = true;
+
+template <class C, class M>
+constexpr auto field(std::string_view key, M C::*member) {
+    return FieldDesc<C, M, std::nullptr_t>{key, member, nullptr, is_optional_v<M> ? Presence::Optional : Presence::Required};
+}
+
+// A field that takes make_default() when absent (object form) or cut off (array form).
+template <class C, class M, class D>
+constexpr auto defaulted(std::string_view key, M C::*member, D make_default) {
+    return FieldDesc<C, M, D>{key, member, make_default, Presence::Defaulted};
+}
+
+// Variant descriptors for External<V>/Internal<V>: one per alternative, in order.
+enum class VariantKind : std::uint8_t { Unit, Newtype, Struct };
+struct VariantDesc {
+    std::string_view wire;      // the name in the document
+    std::string_view declared;  // the name in error texts ("struct variant Enum::Declared")
+    VariantKind kind;
+};
+constexpr VariantDesc unit_variant(std::string_view wire, std::string_view declared = {}) {
+    return {wire, declared.empty() ? wire : declared, VariantKind::Unit};
+}
+constexpr VariantDesc newtype_variant(std::string_view wire, std::string_view declared = {}) {
+    return {wire, declared.empty() ? wire : declared, VariantKind::Newtype};
+}
+constexpr VariantDesc struct_variant(std::string_view wire, std::string_view declared = {}) {
+    return {wire, declared.empty() ? wire : declared, VariantKind::Struct};
+}
+
+// ---------------------------------------------------------------- texts
+
+// "`a`", "`a` or `b`", "one of `a`, `b`, `c`".
+std::string one_of(const std::string_view* names, std::size_t count);
+std::string unknown_variant_message(std::string_view found, const std::string_view* names, std::size_t count);
+std::string unknown_field_message(std::string_view found, const std::string_view* names, std::size_t count);
+// "1 element in sequence", "N elements in sequence".
+std::string in_sequence(std::size_t count);
+std::string describe_value(const Value& v);
+
+// Names a record in errors: "struct Name" or "struct variant Enum::Name".
+struct Label {
+    std::string_view enum_name;
+    std::string_view name;
+    std::string kind_text() const;
+    std::string length_text(std::size_t fields) const;
+};
+
+enum class Kind : std::uint8_t { Null, Bool, Number, String, Array, Object, Other };
+
+// ---------------------------------------------------------------- sources
+
+// The document text, read forward.
+class Stream {
+public:
+    static constexpr bool buffered = false;
+    struct Iter {
+        bool first = true;
+    };
+
+    explicit Stream(Reader& r) : r_(r) {}
+    Reader& reader() { return r_; }
+
+    bool peek_kind(Kind& k) {
+        int c;
+        if (!r_.peek_value(c)) return false;
+        switch (c) {
+            case 'n': k = Kind::Null; break;
+            case 't':
+            case 'f': k = Kind::Bool; break;
+            case '"': k = Kind::String; break;
+            case '[': k = Kind::Array; break;
+            case '{': k = Kind::Object; break;
+            default: k = (c == '-' || (c >= '0' && c <= '9')) ? Kind::Number : Kind::Other;
+        }
+        return true;
+    }
+    bool read_null() { return r_.parse_null(); }
+    bool read_bool(bool& b) {
+        b = r_.peek() == 't';
+        r_.advance();
+        return r_.parse_ident(b ? "rue" : "alse");
+    }
+    bool read_number(Number& n) { return r_.parse_number(n); }
+    bool read_string(std::string_view& s) { return r_.parse_string(s); }
+    bool invalid_type(std::string_view expected) { return r_.fail_invalid_type(expected); }
+    bool fail(std::string message) { return r_.fail_here(std::move(message)); }
+
+    bool begin_array(Iter&) { return r_.enter(); }
+    bool next_element(Iter& it, bool& has) { return r_.next_element(it.first, has); }
+    bool end_array(Iter&) { return r_.end_array(); }
+    bool begin_object(Iter&) { return r_.enter(); }
+    bool next_key(Iter& it, bool& has, std::string_view& key) { return r_.next_key(it.first, has, key); }
+    bool member_value(Iter&) { return r_.colon(); }
+    bool skip_member(Iter&) { return r_.colon() && r_.skip_value(); }
+    bool end_object(Iter&) { return r_.end_object(); }
+    // Integer map key read in place: digits right after the quote, quote right after them.
+    template <class K>
+    bool next_int_key(Iter& it, bool& has, Number& key, std::string_view expected);
+
+    Error error() const { return r_.error(); }
+
+private:
+    Reader& r_;
+};
+
+// A buffered copy: reads typed values out of a Value tree. Errors carry no
+// position; the stream that buffered the value attaches its own.
+class Buffered {
+public:
+    static constexpr bool buffered = true;
+    static constexpr std::size_t npos = static_cast<std::size_t>(-1);
+
+    // The current value, or a view of an object without one member / an array tail.
+    struct Node {
+        const Value* value = nullptr;
+        const Value::Member* members = nullptr;
+        const Value* elements = nullptr;
+        std::size_t count = 0;
+        std::size_t skip = npos;
+        bool is_object_view = false;
+    };
+    struct Iter {
+        const Value::Member* members = nullptr;
+        const Value* elements = nullptr;
+        std::size_t count = 0;
+        std::size_t next = 0;
+        std::size_t skip = npos;
+        std::size_t current = 0;
+    };
+
+    explicit Buffered(const Value& v) { node_.value = &v; }
+    explicit Buffered(Node n) : node_(n) {}
+    const Node& node() const { return node_; }
+    void set_node(Node n) { node_ = n; }
+
+    bool peek_kind(Kind& k) const {
+        if (!node_.value) {
+            k = node_.is_object_view ? Kind::Object : Kind::Array;
+            return true;
+        }
+        switch (node_.value->kind()) {
+            case Value::Kind::Null: k = Kind::Null; break;
+            case Value::Kind::Bool: k = Kind::Bool; break;
+            case Value::Kind::Number: k = Kind::Number; break;
+            case Value::Kind::String: k = Kind::String; break;
+            case Value::Kind::Array: k = Kind::Array; break;
+            case Value::Kind::Object: k = Kind::Object; break;
+        }
+        return true;
+    }
+    bool read_null() { return true; }
+    bool read_bool(bool& b) { b = node_.value->as_bool(); return true; }
+    bool read_number(Number& n) { n = node_.value->as_number(); return true; }
+    bool read_string(std::string_view& s) { s = node_.value->as_string(); return true; }
+    bool invalid_type(std::string_view expected);
+    bool fail(std::string message) {
+        if (!failed_) {
+            failed_ = true;
+            message_ = std::move(message);
+        }
+        return false;
+    }
+
+    bool begin_array(Iter& it);
+    bool next_element(Iter& it, bool& has) {
+        has = it.next < it.count;
+        if (has) node_ = Node{&it.elements[it.next++]};
+        return true;
+    }
+    bool end_array(Iter& it);
+    bool begin_object(Iter& it);
+    bool next_key(Iter& it, bool& has, std::string_view& key) {
+        if (it.next == it.skip) ++it.next;
+        has = it.next < it.count;
+        if (has) {
+            it.current = it.next++;
+            key = it.members[it.current].first;
+        }
+        return true;
+    }
+    bool member_value(Iter& it) {
+        node_ = Node{&it.members[it.current].second};
+        return true;
+    }
+    bool skip_member(Iter&) { return true; }
+    bool end_object(Iter&) { return true; }
+    template <class K>
+    bool next_int_key(Iter& it, bool& has, Number& key, std::string_view expected);
+
+    bool failed() const { return failed_; }
+    Error error() const { return Error(message_, 0, 0); }
+    void clear_error() {
+        failed_ = false;
+        message_.clear();
+    }
+
+private:
+    Node node_;
+    bool failed_ = false;
+    std::string message_;
+};
+
+// ---------------------------------------------------------------- reading
+
+template <class Src, class T>
+bool read(Src& s, T& out);
+
+namespace detail {
+
+template <class T>
+struct is_vector : std::false_type {};
+template <class T, class A>
+struct is_vector<std::vector<T, A>> : std::true_type {};
+template <class T>
+struct is_std_array : std::false_type {};
+template <class T, std::size_t N>
+struct is_std_array<std::array<T, N>> : std::true_type {};
+template <class T>
+struct is_map : std::false_type {};
+template <class K, class V, class C, class A>
+struct is_map<std::map<K, V, C, A>> : std::true_type {};
+template <class T>
+struct is_tuple_like : std::false_type {};
+template <class A, class B>
+struct is_tuple_like<std::pair<A, B>> : std::true_type {};
+template <class... A>
+struct is_tuple_like<std::tuple<A...>> : std::true_type {};
+template <class T>
+struct is_variant : std::false_type {};
+template <class... A>
+struct is_variant<std::variant<A...>> : std::true_type {};
+
+template <class T>
+concept HasCodec = requires { &Codec<T>::write; };
+template <class T>
+concept HasRecord = requires { Record<T>::fields; Record<T>::name; };
+template <class T>
+concept HasEnum = std::is_enum_v<T> && requires { Enum<T>::names; };
+template <class T>
+concept HasExternal = requires { External<T>::variants; };
+template <class T>
+concept HasInternal = requires { Internal<T>::variants; };
+template <class T>
+concept HasUntagged = requires { Untagged<T>::name; };
+template <class T>
+concept DeniesUnknown = requires { requires Record<T>::deny_unknown; };
+
+template <class I>
+constexpr std::string_view int_name() {
+    if constexpr (std::is_same_v<I, std::uint8_t>) return "u8";
+    else if constexpr (std::is_same_v<I, std::uint16_t>) return "u16";
+    else if constexpr (std::is_same_v<I, std::uint32_t>) return "u32";
+    else if constexpr (std::is_same_v<I, std::uint64_t>) return "u64";
+    else if constexpr (std::is_same_v<I, std::int8_t>) return "i8";
+    else if constexpr (std::is_same_v<I, std::int16_t>) return "i16";
+    else if constexpr (std::is_same_v<I, std::int32_t>) return "i32";
+    else if constexpr (std::is_same_v<I, std::int64_t>) return "i64";
+    else static_assert(sizeof(I) == 0, "integer type without a JSON name");
+}
+
+std::string invalid_type_message(std::string_view found, std::string_view expected);
+std::string invalid_value_message(std::string_view found, std::string_view expected);
+std::string invalid_length_message(std::uint64_t count, std::string_view expected);
+std::string fixed_text(std::size_t n);  // "an array of length N"
+std::string tuple_text(std::size_t n);  // "a tuple of size N"
+
+// 0: fits; 1: floating (type error); 2: out of range (value error).
+template <class I>
+int to_integer(const Number& n, I& out) {
+    using L = std::numeric_limits<I>;
+    if (n.kind == Number::Kind::F64) return 1;
+    if (n.kind == Number::Kind::U64) {
+        if (n.u > static_cast<std::uint64_t>(L::max())) return 2;
+        out = static_cast<I>(n.u);
+        return 0;
+    }
+    if constexpr (std::is_unsigned_v<I>) {
+        return 2;
+    } else {
+        if (n.i < static_cast<std::int64_t>(L::min())) return 2;
+        out = static_cast<I>(n.i);
+        return 0;
+    }
+}
+
+// Reads an integer of type I with the given expected text.
+template <class Src, class I>
+bool read_integer(Src& s, I& out, std::string_view expected) {
+    Kind k = Kind::Other;
+    if (!s.peek_kind(k)) return false;
+    if (k != Kind::Number) return s.invalid_type(expected);
+    Number n;
+    if (!s.read_number(n)) return false;
+    switch (to_integer(n, out)) {
+        case 0: return true;
+        case 1: return s.fail(invalid_type_message(describe_number(n), expected));
+        default: return s.fail(invalid_value_message(describe_number(n), expected));
+    }
+}
+
+template <class Src, class F>
+bool read_float(Src& s, F& out, std::string_view expected) {
+    Kind k = Kind::Other;
+    if (!s.peek_kind(k)) return false;
+    if (k != Kind::Number) return s.invalid_type(expected);
+    Number n;
+    if (!s.read_number(n)) return false;
+    out = static_cast<F>(n.as_double());
+    return true;
+}
+
+template <class Src, class T, std::size_t N>
+bool read_fixed(Src& s, T* items, std::string_view expected) {
+    Kind k = Kind::Other;
+    if (!s.peek_kind(k)) return false;
+    if (k != Kind::Array) return s.invalid_type(expected);
+    typename Src::Iter it;
+    if (!s.begin_array(it)) return false;
+    for (std::size_t i = 0; i < N; ++i) {
+        bool has = false;
+        if (!s.next_element(it, has)) return false;
+        if (!has) return s.fail(invalid_length_message(i, expected));
+        if (!read(s, items[i])) return false;
+    }
+    return s.end_array(it);
+}
+
+template <class Src, class Tuple, std::size_t... I>
+bool read_tuple(Src& s, Tuple& t, std::index_sequence<I...>) {
+    constexpr std::size_t N = sizeof...(I);
+    Kind k = Kind::Other;
+    if (!s.peek_kind(k)) return false;
+    if (k != Kind::Array) return s.invalid_type(tuple_text(N));
+    typename Src::Iter it;
+    if (!s.begin_array(it)) return false;
+    bool ok = true;
+    std::size_t index = 0;
+    auto one = [&](auto& item) {
+        if (!ok) return;
+        bool has = false;
+        if (!s.next_element(it, has)) {
+            ok = false;
+            return;
+        }
+        if (!has) {
+            ok = s.fail(invalid_length_message(index, tuple_text(N)));
+            return;
+        }
+        ok = read(s, item);
+        ++index;
+    };
+    (one(std::get<I>(t)), ...);
+    return ok && s.end_array(it);
+}
+
+template <class Src, class T>
+bool read_optional(Src& s, std::optional<T>& out) {
+    Kind k = Kind::Other;
+    if constexpr (Src::buffered) {
+        s.peek_kind(k);
+        if (k == Kind::Null) {
+            out.reset();
+            return true;
+        }
+    } else {
+        // EOF here is the inner reader's to report.
+        if (s.reader().peek() == 'n') {
+            out.reset();
+            return s.read_null();
+        }
+    }
+    out.emplace();
+    return read(s, *out);
+}
+
+template <class Src, class T, class A>
+bool read_vector(Src& s, std::vector<T, A>& out) {
+    Kind k = Kind::Other;
+    if (!s.peek_kind(k)) return false;
+    if (k != Kind::Array) return s.invalid_type("a sequence");
+    typename Src::Iter it;
+    if (!s.begin_array(it)) return false;
+    out.clear();
+    for (;;) {
+        bool has = false;
+        if (!s.next_element(it, has)) return false;
+        if (!has) break;
+        out.emplace_back();
+        if (!read(s, out.back())) return false;
+    }
+    return s.end_array(it);
+}
+
+template <class K>
+constexpr bool is_int_key_v = std::is_integral_v<K> && !std::is_same_v<K, bool>;
+
+template <class Src, class K, class V, class C, class A>
+bool read_map(Src& s, std::map<K, V, C, A>& out) {
+    Kind k = Kind::Other;
+    if (!s.peek_kind(k)) return false;
+    if (k != Kind::Object) return s.invalid_type("a map");
+    typename Src::Iter it;
+    if (!s.begin_object(it)) return false;
+    out.clear();
+    for (;;) {
+        bool has = false;
+        if constexpr (is_int_key_v<K> || std::is_same_v<K, Usize>) {
+            using I = std::conditional_t<std::is_same_v<K, Usize>, std::uint64_t, K>;
+            Number n;
+            constexpr std::string_view expected = std::is_same_v<K, Usize> ? std::string_view("usize") : int_name<I>();
+            if (!s.template next_int_key<I>(it, has, n, expected)) return false;
+            if (!has) break;
+            K key{};
+            I raw{};
+            to_integer(n, raw);
+            key = K(raw);
+            if (!s.member_value(it)) return false;
+            V value{};
+            if (!read(s, value)) return false;
+            out.insert_or_assign(std::move(key), std::move(value));
+        } else {
+            std::string_view key;
+            if (!s.next_key(it, has, key)) return false;
+            if (!has) break;
+            std::string owned(key);
+            if (!s.member_value(it)) return false;
+            V value{};
+            if (!read(s, value)) return false;
+            out.insert_or_assign(std::move(owned), std::move(value));
+        }
+    }
+    return s.end_object(it);
+}
+
+// ---- records
+
+template <class T>
+struct RecordInfo {
+    static constexpr std::size_t N = std::tuple_size_v<std::remove_cvref_t<decltype(Record<T>::fields)>>;
+    static constexpr std::array<std::string_view, N> keys =
+        std::apply([](const auto&... f) { return std::array<std::string_view, N>{f.key...}; }, Record<T>::fields);
+    static constexpr bool deny_unknown = DeniesUnknown<T>;
+};
+
+template <class Src, class T, std::size_t I>
+bool read_field(Src& s, T& out) {
+    constexpr const auto& f = std::get<I>(Record<T>::fields);
+    return read(s, out.*(f.member));
+}
+
+template <class Src, class T, std::size_t... I>
+constexpr auto field_readers(std::index_sequence<I...>) {
+    return std::array<bool (*)(Src&, T&), sizeof...(I)>{&read_field<Src, T, I>...};
+}
+
+template <class T>
+std::size_t match_key(std::string_view key, std::size_t hint) {
+    constexpr auto& keys = RecordInfo<T>::keys;
+    constexpr std::size_t N = RecordInfo<T>::N;
+    if (hint < N && keys[hint] == key) return hint;
+    for (std::size_t i = 0; i < N; ++i)
+        if (keys[i].size() == key.size() && std::memcmp(keys[i].data(), key.data(), key.size()) == 0) return i;
+    return N;
+}
+
+// Completes a field that the object did not hold.
+template <class Src, class T, std::size_t I>
+bool complete_field(Src& s, T& out) {
+    constexpr const auto& f = std::get<I>(Record<T>::fields);
+    if constexpr (f.presence == Presence::Defaulted) {
+        out.*(f.member) = f.make_default();
+        return true;
+    } else if constexpr (f.presence == Presence::Optional) {
+        (out.*(f.member)).reset();
+        return true;
+    } else {
+        return s.fail("missing field `" + std::string(f.key) + "`");
+    }
+}
+
+template <class Src, class T, std::size_t... I>
+bool complete_fields(Src& s, T& out, const bool* seen, std::index_sequence<I...>) {
+    return ((seen[I] || complete_field<Src, T, I>(s, out)) && ...);
+}
+
+// A field whose array element is missing: its default, or the length error.
+template <class Src, class T, std::size_t I>
+bool cut_field(Src& s, T& out, const Label& label) {
+    constexpr const auto& f = std::get<I>(Record<T>::fields);
+    if constexpr (f.presence == Presence::Defaulted) {
+        out.*(f.member) = f.make_default();
+        return true;
+    } else {
+        return s.fail(invalid_length_message(I, label.length_text(RecordInfo<T>::N)));
+    }
+}
+
+template <class Src, class T, std::size_t... I>
+bool read_record_array(Src& s, T& out, typename Src::Iter& it, const Label& label, std::index_sequence<I...>) {
+    bool ended = false;
+    auto one = [&](auto index) -> bool {
+        constexpr std::size_t J = decltype(index)::value;
+        if (!ended) {
+            bool has = false;
+            if (!s.next_element(it, has)) return false;
+            if (has) return read_field<Src, T, J>(s, out);
+            ended = true;
+        }
+        return cut_field<Src, T, J>(s, out, label);
+    };
+    return (one(std::integral_constant<std::size_t, I>{}) && ...);
+}
+
+// Reads the members of a record; the object is open (after '{').
+template <class Src, class T>
+bool read_record_members(Src& s, T& out, typename Src::Iter& it) {
+    constexpr std::size_t N = RecordInfo<T>::N;
+    static constexpr auto readers = field_readers<Src, T>(std::make_index_sequence<N>{});
+    bool seen[N > 0 ? N : 1] = {};
+    std::size_t hint = 0;
+    for (;;) {
+        bool has = false;
+        std::string_view key;
+        if (!s.next_key(it, has, key)) return false;
+        if (!has) break;
+        std::size_t idx = match_key<T>(key, hint);
+        if (idx == N) {
+            if constexpr (RecordInfo<T>::deny_unknown) {
+                return s.fail(unknown_field_message(key, RecordInfo<T>::keys.data(), N));
+            }
+            if (!s.skip_member(it)) return false;
+            continue;
+        }
+        if (seen[idx]) return s.fail("duplicate field `" + std::string(RecordInfo<T>::keys[idx]) + "`");
+        seen[idx] = true;
+        hint = idx + 1;
+        if (!s.member_value(it)) return false;
+        if (!readers[idx](s, out)) return false;
+    }
+    return complete_fields<Src, T>(s, out, seen, std::make_index_sequence<N>{});
+}
+
+template <class Src, class T>
+bool read_record(Src& s, T& out, const Label& label) {
+    Kind k = Kind::Other;
+    if (!s.peek_kind(k)) return false;
+    typename Src::Iter it;
+    if (k == Kind::Object) {
+        if (!s.begin_object(it)) return false;
+        if (!read_record_members(s, out, it)) return false;
+        return s.end_object(it);
+    }
+    if (k == Kind::Array) {
+        if (!s.begin_array(it)) return false;
+        if (!read_record_array(s, out, it, label, std::make_index_sequence<RecordInfo<T>::N>{})) return false;
+        return s.end_array(it);
+    }
+    return s.invalid_type(label.kind_text());
+}
+
+// ---- enums
+
+template <class V>
+constexpr auto variant_descs() {
+    if constexpr (HasExternal<V>) return External<V>::variants;
+    else return Internal<V>::variants;
+}
+
+template <class V>
+constexpr std::string_view enum_name() {
+    if constexpr (HasExternal<V>) return External<V>::name;
+    else if constexpr (HasInternal<V>) return Internal<V>::name;
+    else return Untagged<V>::name;
+}
+
+template <class V>
+struct VariantInfo {
+    static constexpr auto descs = variant_descs<V>();
+    static constexpr std::size_t N = descs.size();
+    static constexpr std::array<std::string_view, N> wire = [] {
+        std::array<std::string_view, N> a{};
+        for (std::size_t i = 0; i < N; ++i) a[i] = descs[i].wire;
+        return a;
+    }();
+};
+
+inline std::size_t find_name(std::string_view name, const std::string_view* names, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i)
+        if (names[i] == name) return i;
+    return count;
+}
+
+// The unit value: null (from a buffered copy also an empty object).
+template <class Src>
+bool read_unit(Src& s) {
+    Kind k = Kind::Other;
+    if (!s.peek_kind(k)) return false;
+    if (k == Kind::Null) return s.read_null();
+    if constexpr (Src::buffered) {
+        const Value* v = s.node().value;
+        if (v && v->is_object() && v->as_object().empty()) return true;
+    }
+    return s.invalid_type("unit");
+}
+
+// Externally tagged: "Name", or {"Name": data}. `data(index, present)` reads or refuses the payload.
+template <class Src, class F>
+bool read_external_frame(Src& s, const std::string_view* names, std::size_t count, F&& data) {
+    if constexpr (!Src::buffered) {
+        Reader& r = s.reader();
+        int c;
+        if (!r.peek_value(c)) return false;
+        if (c == '"') {
+            std::string_view name;
+            if (!r.parse_string(name)) return false;
+            std::size_t idx = find_name(name, names, count);
+            if (idx == count) return r.fail_here(unknown_variant_message(name, names, count));
+            return data(idx, false);
+        }
+        if (c != '{') return r.fail_peek("expected value");
+        if (!r.enter()) return false;
+        c = r.peek();
+        if (c == '}') return r.fail_peek("expected value");
+        if (c < 0) return r.fail_peek("EOF while parsing an object");
+        if (c != '"') return r.fail_peek("key must be a string");
+        std::string_view name;
+        if (!r.parse_string(name)) return false;
+        std::size_t idx = find_name(name, names, count);
+        if (idx == count) return r.fail_here(unknown_variant_message(name, names, count));
+        if (!r.colon() || !data(idx, true)) return false;
+        r.leave();
+        c = r.peek();
+        if (c == '}') {
+            r.advance();
+            return true;
+        }
+        if (c < 0) return r.fail_peek("EOF while parsing an object");
+        return r.fail_peek("expected value");
+    } else {
+        const Value* v = s.node().value;
+        Kind k = Kind::Other;
+        s.peek_kind(k);
+        if (k == Kind::String) {
+            std::string_view name = v->as_string();
+            std::size_t idx = find_name(name, names, count);
+            if (idx == count) return s.fail(unknown_variant_message(name, names, count));
+            return data(idx, false);
+        }
+        if (k == Kind::Object && v) {
+            const auto& members = v->as_object();
+            if (members.size() != 1) return s.fail(invalid_value_message("map", "map with a single key"));
+            std::size_t idx = find_name(members[0].first, names, count);
+            if (idx == count) return s.fail(unknown_variant_message(members[0].first, names, count));
+            s.set_node(Buffered::Node{&members[0].second});
+            return data(idx, true);
+        }
+        return s.invalid_type("string or map");
+    }
+}
+
+template <class Src, class E>
+bool read_unit_enum(Src& s, E& out) {
+    constexpr auto& names = Enum<E>::names;
+    return read_external_frame(s, names.data(), names.size(), [&](std::size_t idx, bool present) {
+        out = static_cast<E>(idx);
+        return present ? read_unit(s) : true;
+    });
+}
+
+template <class Src, class V, std::size_t I>
+bool read_alternative(Src& s, V& out, bool present) {
+    constexpr VariantDesc d = VariantInfo<V>::descs[I];
+    using Alt = std::variant_alternative_t<I, V>;
+    auto& alt = out.template emplace<I>();
+    if constexpr (d.kind == VariantKind::Unit) {
+        (void)alt;
+        return present ? read_unit(s) : true;
+    } else {
+        if (!present) {
+            return s.fail(invalid_type_message(
+                "unit variant", d.kind == VariantKind::Newtype ? "newtype variant" : "struct variant"));
+        }
+        if constexpr (d.kind == VariantKind::Newtype) {
+            return read(s, alt);
+        } else {
+            if constexpr (Src::buffered) {
+                Kind k = Kind::Other;
+                s.peek_kind(k);
+                if (k != Kind::Object && k != Kind::Array) return s.invalid_type("struct variant");
+            }
+            Label label{enum_name<V>(), d.declared};
+            return read_record<Src, Alt>(s, alt, label);
+        }
+    }
+}
+
+template <class Src, class V, std::size_t... I>
+constexpr auto alternative_readers(std::index_sequence<I...>) {
+    return std::array<bool (*)(Src&, V&, bool), sizeof...(I)>{&read_alternative<Src, V, I>...};
+}
+
+template <class Src, class V>
+bool read_external(Src& s, V& out) {
+    using Info = VariantInfo<V>;
+    static constexpr auto readers = alternative_readers<Src, V>(std::make_index_sequence<Info::N>{});
+    return read_external_frame(s, Info::wire.data(), Info::N,
+                               [&](std::size_t idx, bool present) { return readers[idx](s, out, present); });
+}
+
+// Builds an internally tagged variant from the members (or elements) kept besides the tag.
+template <class V, std::size_t I>
+bool build_internal(Buffered& b, V& out, bool array_form, std::size_t rest_count) {
+    constexpr VariantDesc d = VariantInfo<V>::descs[I];
+    using Alt = std::variant_alternative_t<I, V>;
+    auto& alt = out.template emplace<I>();
+    if constexpr (d.kind == VariantKind::Struct) {
+        Label label{enum_name<V>(), d.declared};
+        return read_record<Buffered, Alt>(b, alt, label);
+    } else if constexpr (d.kind == VariantKind::Newtype) {
+        // A newtype wraps a record whose fields are the other members.
+        return read_record<Buffered, Alt>(b, alt, Label{{}, Record<Alt>::name});
+    } else {
+        (void)alt;
+        if (array_form && rest_count > 0) return b.fail(invalid_length_message(rest_count, in_sequence(0)));
+        return true;
+    }
+}
+
+template <class V, std::size_t... I>
+constexpr auto internal_builders(std::index_sequence<I...>) {
+    return std::array<bool (*)(Buffered&, V&, bool, std::size_t), sizeof...(I)>{&build_internal<V, I>...};
+}
+
+std::string variant_index_text(std::size_t count);  // "variant index 0 <= i < N"
+
+template <class Src, class V>
+bool read_internal(Src& s, V& out) {
+    using Info = VariantInfo<V>;
+    static constexpr auto builders = internal_builders<V>(std::make_index_sequence<Info::N>{});
+    auto expected = [] { return "internally tagged enum " + std::string(enum_name<V>()); };
+    Kind k = Kind::Other;
+    if (!s.peek_kind(k)) return false;
+    if constexpr (!Src::buffered) {
+        Reader& r = s.reader();
+        std::size_t tag = Info::N;
+        // The tag from the text: a string only.
+        auto read_tag = [&]() -> bool {
+            int c;
+            if (!r.peek_value(c)) return false;
+            if (c != '"') return r.fail_invalid_type("variant identifier");
+            std::string_view name;
+            if (!r.parse_string(name)) return false;
+            tag = find_name(name, Info::wire.data(), Info::N);
+            if (tag == Info::N) return r.fail_here(unknown_variant_message(name, Info::wire.data(), Info::N));
+            return true;
+        };
+        if (k == Kind::Object) {
+            if (!r.enter()) return false;
+            Value rest = Value::object();
+            auto& members = rest.as_object();
+            bool first = true;
+            for (;;) {
+                bool has = false;
+                std::string_view key;
+                if (!r.next_key(first, has, key)) return false;
+                if (!has) break;
+                if (key == "type") {
+                    if (tag != Info::N) return r.fail_here("duplicate field `type`");
+                    if (!r.colon() || !read_tag()) return false;
+                    continue;
+                }
+                members.emplace_back(std::string(key), Value());
+                if (!r.colon() || !r.read_value(members.back().second, false)) return false;
+            }
+            if (tag == Info::N) return r.fail_here("missing field `type`");
+            if (!r.end_object()) return false;
+            Buffered b(rest);
+            if (!builders[tag](b, out, false, members.size())) return r.fail_with(b.error());
+            return true;
+        }
+        if (k == Kind::Array) {
+            if (!r.enter()) return false;
+            bool first = true;
+            bool has = false;
+            if (!r.next_element(first, has)) return false;
+            if (!has) return r.fail_here("missing field `type`");
+            if (!read_tag()) return false;
+            Value rest = Value::array();
+            auto& items = rest.as_array();
+            for (;;) {
+                if (!r.next_element(first, has)) return false;
+                if (!has) break;
+                items.emplace_back();
+                if (!r.read_value(items.back(), false)) return false;
+            }
+            if (!r.end_array()) return false;
+            Buffered b(rest);
+            if (!builders[tag](b, out, true, items.size())) return r.fail_with(b.error());
+            return true;
+        }
+        return s.invalid_type(expected());
+    } else {
+        const Value* v = s.node().value;
+        if (!v || (k != Kind::Object && k != Kind::Array)) return s.invalid_type(expected());
+        std::size_t tag = Info::N;
+        // Inside a buffered copy the tag may also be the variant's position.
+        auto take_tag = [&](const Value& t) -> bool {
+            if (t.is_string()) {
+                tag = find_name(t.as_string(), Info::wire.data(), Info::N);
+                if (tag == Info::N) return s.fail(unknown_variant_message(t.as_string(), Info::wire.data(), Info::N));
+                return true;
+            }
+            if (t.is_number() && t.as_number().kind == Number::Kind::U64) {
+                std::uint64_t i = t.as_number().u;
+                if (i >= Info::N) return s.fail(invalid_value_message(describe_number(t.as_number()), variant_index_text(Info::N)));
+                tag = static_cast<std::size_t>(i);
+                return true;
+            }
+            return s.fail(invalid_type_message(describe_value(t), "variant identifier"));
+        };
+        if (k == Kind::Object) {
+            const auto& members = v->as_object();
+            std::size_t tag_at = Buffered::npos;
+            for (std::size_t i = 0; i < members.size(); ++i) {
+                if (members[i].first != "type") continue;
+                if (tag_at != Buffered::npos) return s.fail("duplicate field `type`");
+                tag_at = i;
+                if (!take_tag(members[i].second)) return false;
+            }
+            if (tag_at == Buffered::npos) return s.fail("missing field `type`");
+            Buffered::Node view;
+            view.members = members.data();
+            view.count = members.size();
+            view.skip = tag_at;
+            view.is_object_view = true;
+            s.set_node(view);
+            return builders[tag](s, out, false, members.size() - 1);
+        }
+        const auto& items = v->as_array();
+        if (items.empty()) return s.fail("missing field `type`");
+        if (!take_tag(items[0])) return false;
+        Buffered::Node view;
+        view.elements = items.data() + 1;
+        view.count = items.size() - 1;
+        s.set_node(view);
+        return builders[tag](s, out, true, items.size() - 1);
+    }
+}
+
+template <class V, std::size_t... I>
+bool try_untagged(Buffered& b, const Buffered::Node& node, V& out, std::index_sequence<I...>) {
+    auto attempt = [&](auto index) -> bool {
+        constexpr std::size_t J = decltype(index)::value;
+        b.clear_error();
+        b.set_node(node);
+        V candidate{std::in_place_index<J>};
+        if (!read(b, std::get<J>(candidate))) return false;
+        out = std::move(candidate);
+        return true;
+    };
+    return (attempt(std::integral_constant<std::size_t, I>{}) || ...);
+}
+
+template <class Src, class V>
+bool read_untagged(Src& s, V& out) {
+    auto message = [] { return "data did not match any variant of untagged enum " + std::string(Untagged<V>::name); };
+    constexpr std::size_t N = std::variant_size_v<V>;
+    if constexpr (!Src::buffered) {
+        Reader& r = s.reader();
+        Value held;
+        if (!r.read_value(held, false)) return false;
+        Buffered b(held);
+        if (!try_untagged<V>(b, b.node(), out, std::make_index_sequence<N>{})) return r.fail_here(message());
+        return true;
+    } else {
+        Buffered::Node node = s.node();
+        Buffered b(node);
+        if (!try_untagged<V>(b, node, out, std::make_index_sequence<N>{})) return s.fail(message());
+        return true;
+    }
+}
+
+template <class Src>
+bool read_duration(Src& s, Duration& out);
+
+}  // namespace detail
+
+template <class K>
+bool Stream::next_int_key(Iter& it, bool& has, Number& key, std::string_view expected) {
+    if (!r_.next_member(it.first, has)) return false;
+    if (!has) return true;
+    r_.advance();  // the opening quote
+    int c = r_.peek_raw();
+    if (!(c == '-' || (c >= '0' && c <= '9'))) return r_.fail_here("invalid value: expected key to be a number in quotes");
+    if (!r_.parse_number(key)) return false;
+    K tmp{};
+    switch (detail::to_integer(key, tmp)) {
+        case 0: break;
+        case 1: return r_.fail_here(detail::invalid_type_message(describe_number(key), expected));
+        default: return r_.fail_here(detail::invalid_value_message(describe_number(key), expected));
+    }
+    if (r_.peek_raw() != '"') return r_.fail_peek("expected `\"`");
+    r_.advance();
+    return true;
+}
+
+template <class K>
+bool Buffered::next_int_key(Iter& it, bool& has, Number& key, std::string_view expected) {
+    std::string_view text;
+    next_key(it, has, text);
+    if (!has) return true;
+    if (text.empty() || !(text[0] == '-' || (text[0] >= '0' && text[0] <= '9')))
+        return fail("invalid value: expected key to be a number in quotes");
+    Reader kr(text);
+    if (!kr.parse_number(key)) return fail(kr.error().message());
+    K tmp{};
+    switch (detail::to_integer(key, tmp)) {
+        case 0: break;
+        case 1: return fail(detail::invalid_type_message(describe_number(key), expected));
+        default: return fail(detail::invalid_value_message(describe_number(key), expected));
+    }
+    if (!kr.at_end()) return fail("expected `\"`");
+    return true;
+}
+
+namespace detail {
+
+template <class Src>
+bool read_duration(Src& s, Duration& out) {
+    static constexpr std::string_view names[] = {"secs", "nanos"};
+    Kind k = Kind::Other;
+    if (!s.peek_kind(k)) return false;
+    typename Src::Iter it;
+    if (k == Kind::Object) {
+        if (!s.begin_object(it)) return false;
+        bool seen[2] = {false, false};
+        for (;;) {
+            bool has = false;
+            std::string_view key;
+            if (!s.next_key(it, has, key)) return false;
+            if (!has) break;
+            std::size_t idx = find_name(key, names, 2);
+            if (idx == 2) return s.fail(unknown_field_message(key, names, 2));
+            if (seen[idx]) return s.fail("duplicate field `" + std::string(names[idx]) + "`");
+            seen[idx] = true;
+            if (!s.member_value(it)) return false;
+            if (!(idx == 0 ? read(s, out.secs) : read(s, out.nanos))) return false;
+        }
+        if (!seen[0]) return s.fail("missing field `secs`");
+        if (!seen[1]) return s.fail("missing field `nanos`");
+        if (!s.end_object(it)) return false;
+    } else if (k == Kind::Array) {
+        if (!s.begin_array(it)) return false;
+        bool has = false;
+        if (!s.next_element(it, has)) return false;
+        if (!has) return s.fail(invalid_length_message(0, "struct Duration"));
+        if (!read(s, out.secs)) return false;
+        if (!s.next_element(it, has)) return false;
+        if (!has) return s.fail(invalid_length_message(1, "struct Duration"));
+        if (!read(s, out.nanos)) return false;
+        if (!s.end_array(it)) return false;
+    } else {
+        return s.invalid_type("struct Duration");
+    }
+    if (out.nanos >= 1000000000u) {
+        std::uint64_t carry = out.nanos / 1000000000u;
+        if (out.secs > std::numeric_limits<std::uint64_t>::max() - carry) return s.fail("overflow deserializing Duration");
+        out.secs += carry;
+        out.nanos %= 1000000000u;
+    }
+    return true;
+}
+
+}  // namespace detail
+
+// Reads one value of type T from the source.
+template <class Src, class T>
+bool read(Src& s, T& out) {
+    using namespace detail;
+    if constexpr (HasCodec<T>) {
+        return Codec<T>::read(s, out);
+    } else if constexpr (std::is_same_v<T, bool>) {
+        Kind k = Kind::Other;
+        if (!s.peek_kind(k)) return false;
+        if (k != Kind::Bool) return s.invalid_type("a boolean");
+        return s.read_bool(out);
+    } else if constexpr (std::is_integral_v<T>) {
+        return read_integer(s, out, int_name<T>());
+    } else if constexpr (std::is_same_v<T, Usize>) {
+        return read_integer(s, out.value, "usize");
+    } else if constexpr (std::is_same_v<T, float>) {
+        return read_float(s, out, "f32");
+    } else if constexpr (std::is_same_v<T, double>) {
+        return read_float(s, out, "f64");
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        Kind k = Kind::Other;
+        if (!s.peek_kind(k)) return false;
+        if (k != Kind::String) return s.invalid_type("a string");
+        std::string_view v;
+        if (!s.read_string(v)) return false;
+        out.assign(v.data(), v.size());
+        return true;
+    } else if constexpr (std::is_same_v<T, Value>) {
+        if constexpr (Src::buffered) {
+            const Buffered::Node& n = s.node();
+            if (n.value) {
+                out = *n.value;
+            } else if (n.is_object_view) {
+                Value::Object members;
+                for (std::size_t i = 0; i < n.count; ++i)
+                    if (i != n.skip) members.push_back(n.members[i]);
+                out = Value(std::move(members));
+            } else {
+                out = Value(Value::Array(n.elements, n.elements + n.count));
+            }
+            sort_members(out);
+            return true;
+        } else {
+            return s.reader().read_value(out, true);
+        }
+    } else if constexpr (std::is_same_v<T, Unit>) {
+        return read_unit(s);
+    } else if constexpr (std::is_same_v<T, Duration>) {
+        return read_duration(s, out);
+    } else if constexpr (is_optional_v<T>) {
+        return read_optional(s, out);
+    } else if constexpr (is_vector<T>::value) {
+        return read_vector(s, out);
+    } else if constexpr (is_std_array<T>::value) {
+        constexpr std::size_t N = std::tuple_size_v<T>;
+        return read_fixed<Src, typename T::value_type, N>(s, out.data(), fixed_text(N));
+    } else if constexpr (is_tuple_like<T>::value) {
+        return read_tuple(s, out, std::make_index_sequence<std::tuple_size_v<T>>{});
+    } else if constexpr (is_map<T>::value) {
+        return read_map(s, out);
+    } else if constexpr (HasEnum<T>) {
+        return read_unit_enum(s, out);
+    } else if constexpr (HasExternal<T>) {
+        return read_external(s, out);
+    } else if constexpr (HasInternal<T>) {
+        return read_internal(s, out);
+    } else if constexpr (HasUntagged<T>) {
+        return read_untagged(s, out);
+    } else if constexpr (HasRecord<T>) {
+        return read_record(s, out, Label{{}, Record<T>::name});
+    } else {
+        static_assert(sizeof(T) == 0, "no JSON rule for this type");
+        return false;
+    }
+}
+
+// Reads a fixed-length array with its own expected text (e.g. "a sequence of 3 f32 values").
+template <class Src, class T, std::size_t N>
+bool read_fixed_array(Src& s, std::array<T, N>& out, std::string_view expected) {
+    return detail::read_fixed<Src, T, N>(s, out.data(), expected);
+}
+
+// Reads a whole document: one value of type T, then only whitespace.
+template <class T>
+Result<T> read_document(std::string_view bytes) {
+    Reader r(bytes);
+    Stream s(r);
+    T out{};
+    if (!read(s, out) || !r.finish()) return r.error();
+    return out;
+}
+
+// Reads a typed value out of a free value (as a buffered copy: errors carry no position).
+template <class T>
+Result<T> read_value_as(const Value& v) {
+    Buffered b(v);
+    T out{};
+    if (!read(b, out)) return b.error();
+    return out;
+}
+
+// ---------------------------------------------------------------- writing
+
+template <class T>
+void write(Writer& w, const T& v);
+
+namespace detail {
+
+template <class T>
+void write_fields(Writer& w, const T& v) {
+    std::apply(
+        [&](const auto&... f) {
+            ((w.key(f.key), write(w, v.*(f.member))), ...);
+        },
+        Record<T>::fields);
+}
+
+template <class V, std::size_t I>
+void write_external_alt(Writer& w, const V& v) {
+    constexpr VariantDesc d = VariantInfo<V>::descs[I];
+    if constexpr (d.kind == VariantKind::Unit) {
+        w.string(d.wire);
+    } else {
+        w.begin_object();
+        w.key(d.wire);
+        write(w, std::get<I>(v));
+        w.end_object();
+    }
+}
+
+template <class V, std::size_t I>
+void write_internal_alt(Writer& w, const V& v) {
+    constexpr VariantDesc d = VariantInfo<V>::descs[I];
+    w.begin_object();
+    w.key("type");
+    w.string(d.wire);
+    if constexpr (d.kind != VariantKind::Unit) write_fields(w, std::get<I>(v));
+    w.end_object();
+}
+
+template <class V, std::size_t... I>
+void write_variant(Writer& w, const V& v, std::index_sequence<I...>) {
+    std::size_t idx = v.index();
+    if constexpr (HasExternal<V>) {
+        ((idx == I ? (write_external_alt<V, I>(w, v), true) : false) || ...);
+    } else if constexpr (HasInternal<V>) {
+        ((idx == I ? (write_internal_alt<V, I>(w, v), true) : false) || ...);
+    } else {
+        ((idx == I ? (write(w, std::get<I>(v)), true) : false) || ...);
+    }
+}
+
+template <class K>
+void write_key(Writer& w, const K& k) {
+    if constexpr (std::is_same_v<K, std::string>) {
+        w.key(k);
+    } else {
+        std::string s;
+        if constexpr (std::is_same_v<K, Usize>) append_u64(s, k.value);
+        else if constexpr (std::is_signed_v<K>) append_i64(s, k);
+        else append_u64(s, k);
+        w.key(s);
+    }
+}
+
+}  // namespace detail
+
+template <class T>
+void write(Writer& w, const T& v) {
+    using namespace detail;
+    if constexpr (HasCodec<T>) {
+        Codec<T>::write(w, v);
+    } else if constexpr (std::is_same_v<T, bool>) {
+        w.boolean(v);
+    } else if constexpr (std::is_integral_v<T> && std::is_signed_v<T>) {
+        w.i64(v);
+    } else if constexpr (std::is_integral_v<T>) {
+        w.u64(v);
+    } else if constexpr (std::is_same_v<T, Usize>) {
+        w.u64(v.value);
+    } else if constexpr (std::is_same_v<T, float>) {
+        w.f32(v);
+    } else if constexpr (std::is_same_v<T, double>) {
+        w.f64(v);
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        w.string(v);
+    } else if constexpr (std::is_same_v<T, Value>) {
+        write_value(w, v);
+    } else if constexpr (std::is_same_v<T, Unit>) {
+        w.null();
+    } else if constexpr (std::is_same_v<T, Duration>) {
+        w.begin_object();
+        w.key("secs");
+        w.u64(v.secs);
+        w.key("nanos");
+        w.u64(v.nanos);
+        w.end_object();
+    } else if constexpr (is_optional_v<T>) {
+        if (v) write(w, *v);
+        else w.null();
+    } else if constexpr (is_vector<T>::value || is_std_array<T>::value) {
+        w.begin_array();
+        for (const auto& e : v) write(w, e);
+        w.end_array();
+    } else if constexpr (is_tuple_like<T>::value) {
+        w.begin_array();
+        std::apply([&](const auto&... e) { (write(w, e), ...); }, v);
+        w.end_array();
+    } else if constexpr (is_map<T>::value) {
+        w.begin_object();
+        for (const auto& [k, e] : v) {
+            write_key(w, k);
+            write(w, e);
+        }
+        w.end_object();
+    } else if constexpr (HasEnum<T>) {
+        w.string(Enum<T>::names[static_cast<std::size_t>(v)]);
+    } else if constexpr (HasExternal<T> || HasInternal<T> || HasUntagged<T>) {
+        write_variant(w, v, std::make_index_sequence<std::variant_size_v<T>>{});
+    } else if constexpr (HasRecord<T>) {
+        w.begin_object();
+        write_fields(w, v);
+        w.end_object();
+    } else {
+        static_assert(sizeof(T) == 0, "no JSON rule for this type");
+    }
+}
+
+template <class T>
+std::string to_compact(const T& v) {
+    Writer w;
+    write(w, v);
+    return w.take();
+}
+
+template <class T>
+std::string to_pretty(const T& v) {
+    Writer w(Writer::Style::Pretty);
+    write(w, v);
+    return w.take();
+}
+
+}  // namespace kelva_base::json
