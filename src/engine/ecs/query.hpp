@@ -247,9 +247,22 @@ public:
     // Calls f with the data terms of every matching entity.
     template <class F>
     void each(F&& f) const {
-        for_each_candidate([&](Entity e) {
-            if (matches_candidate(e)) call_with(f, e, Data{});
-        });
+        const StorageBase* driver = pick_driver();
+        const bool check_disabled = !names_disabled && s_->disabled->size() != 0;
+        if (driver) {
+            const Entity* list = driver->entities().data();
+            const std::size_t n = driver->size();
+            for (std::size_t i = 0; i < n; ++i) {
+                const Entity e = list[i];
+                if (check_disabled && s_->disabled->contains(e.index())) continue;
+                if (!terms_match(e)) continue;
+                call_with(f, e, Data{});
+            }
+        } else {
+            s_->world->for_each_entity([&](Entity e) {
+                if (matches_candidate(e)) call_with(f, e, Data{});
+            });
+        }
     }
 
     std::optional<Held> get(Entity e) const {
@@ -314,11 +327,21 @@ private:
             return fetch(e, Data{});
     }
 
-    template <class F>
-    void for_each_candidate(F&& f) const {
+    const StorageBase* pick_driver() const {
         const StorageBase* driver = nullptr;
         for (auto* r : s_->required)
             if (!driver || r->size() < driver->size()) driver = r;
+        return driver;
+    }
+
+    bool terms_match(Entity e) const {
+        return std::apply(
+            [&](const auto&... st) { return (detail::QueryTerm<Ts>::matches(st, e, ticks_) && ...); }, s_->states);
+    }
+
+    template <class F>
+    void for_each_candidate(F&& f) const {
+        const StorageBase* driver = pick_driver();
         if (driver) {
             // Copy-free walk of the smallest required storage.
             const auto& list = driver->entities();
