@@ -339,7 +339,8 @@ std::variant<std::vector<std::uint8_t>, std::string> write_ttf(const std::vector
     head.u32(0x5F0F3CF5);
     head.u16(0x000B);  // baseline at 0, lsb at xMin, integer scaling
     head.u16(std::uint32_t(em));
-    head.u32(0), head.u32(0), head.u32(0), head.u32(0);  // fixed dates keep the output deterministic
+    // Fixed dates (2000-01-01) keep the output deterministic.
+    head.u32(0), head.u32(3029529600u), head.u32(0), head.u32(3029529600u);
     head.i16(all.x_min), head.i16(all.y_min), head.i16(all.x_max), head.i16(all.y_max);
     head.u16(0);
     head.u16(std::max<std::uint32_t>(1, settings.pixel_size));
