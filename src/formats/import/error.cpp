@@ -15,6 +15,14 @@ OlvexError OlvexError::parse(std::string message) { return OlvexError(Parse{std:
 OlvexError OlvexError::serialize(JsonError error) { return OlvexError(std::move(error)); }
 OlvexError OlvexError::gltf(std::string message) { return OlvexError(GltfError{std::move(message)}); }
 OlvexError OlvexError::conversion(std::string message) { return OlvexError(Conversion{std::move(message)}); }
+OlvexError OlvexError::file(std::string path, std::string message) {
+    return OlvexError(FileError{std::move(path), std::move(message)});
+}
+
+std::string OlvexError::path() const {
+    if (kind() == Kind::File) return std::get<FileError>(payload_).path;
+    return {};
+}
 
 std::string OlvexError::message() const {
     switch (kind()) {
@@ -23,6 +31,7 @@ std::string OlvexError::message() const {
         case Kind::Serialize: return std::get<JsonError>(payload_).display();
         case Kind::Gltf: return std::get<GltfError>(payload_).message;
         case Kind::Conversion: return std::get<Conversion>(payload_).message;
+        case Kind::File: return std::get<FileError>(payload_).message;
     }
     return {};
 }
@@ -34,12 +43,14 @@ std::string OlvexError::display() const {
         case Kind::Serialize: return "JSON serialization error: " + message();
         case Kind::Gltf: return "GLTF error: " + message();
         case Kind::Conversion: return "Conversion error: " + message();
+        case Kind::File: return "File operation error on '" + path() + "': " + message();
     }
     return {};
 }
 
 std::string OlvexError::diagnostic() const {
-    static constexpr const char* names[] = {"Io", "Parse", "Serialize", "Gltf", "Conversion"};
+    static constexpr const char* names[] = {"Io", "Parse", "Serialize", "Gltf", "Conversion", "File"};
+    if (kind() == Kind::File) return "File { path: " + path() + ", message: " + message() + " }";
     return std::string(names[static_cast<int>(kind())]) + "(" + message() + ")";
 }
 
@@ -49,7 +60,8 @@ std::optional<std::string> OlvexError::cause() const {
         case Kind::Serialize:
         case Kind::Gltf: return message();
         case Kind::Parse:
-        case Kind::Conversion: return std::nullopt;
+        case Kind::Conversion:
+        case Kind::File: return std::nullopt;
     }
     return std::nullopt;
 }

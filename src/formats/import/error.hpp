@@ -32,13 +32,17 @@ struct GltfError {
 
 class OlvexError {
 public:
-    enum class Kind : std::uint8_t { Io, Parse, Serialize, Gltf, Conversion };
+    enum class Kind : std::uint8_t { Io, Parse, Serialize, Gltf, Conversion, File };
 
     static OlvexError io(std::error_code code, std::string message = {});
     static OlvexError parse(std::string message);
     static OlvexError serialize(JsonError error);
     static OlvexError gltf(std::string message);
     static OlvexError conversion(std::string message);
+    // A failed operation on a named file: "File operation error on '{path}': {message}".
+    // The path is its text (path.string()); kept as text so that this header
+    // stays light.
+    static OlvexError file(std::string path, std::string message);
 
     Kind kind() const { return static_cast<Kind>(payload_.index()); }
     // The text users and logs see, e.g. "Parse error: bad header".
@@ -47,8 +51,10 @@ public:
     std::string diagnostic() const;
     // The wrapped error's text for Io, Serialize and Gltf; none for Parse and Conversion.
     std::optional<std::string> cause() const;
-    // The message text of Parse and Conversion, or the cause's text otherwise.
+    // The message text of Parse, Conversion and File, or the cause's text otherwise.
     std::string message() const;
+    // The path text of a File error; empty for the other kinds.
+    std::string path() const;
 
     kelva_base::Error to_error() const { return kelva_base::Error(display()); }
 
@@ -57,7 +63,11 @@ public:
 private:
     struct Parse { std::string message; };
     struct Conversion { std::string message; };
-    using Payload = std::variant<IoError, Parse, JsonError, GltfError, Conversion>;
+    struct FileError {
+        std::string path;
+        std::string message;
+    };
+    using Payload = std::variant<IoError, Parse, JsonError, GltfError, Conversion, FileError>;
     explicit OlvexError(Payload payload) : payload_(std::move(payload)) {}
     Payload payload_;
 };

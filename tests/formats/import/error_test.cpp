@@ -1,4 +1,4 @@
-// labels: formats
+// labels: formats ini
 #include "formats/import/error.hpp"
 
 #include <gtest/gtest.h>
@@ -25,10 +25,24 @@ TEST(OlvexError, DisplayDiagnosticAndCause) {
         {OlvexError::gltf("no buffers"), "GLTF error: no buffers", "Gltf(no buffers)", true},
         {OlvexError::io(std::make_error_code(std::errc::no_such_file_or_directory)),
          "I/O error: No such file or directory", "Io(No such file or directory)", true},
+        {OlvexError::file("/games/saltmere/MAPS/A.KVX", "permission denied"),
+         "File operation error on '/games/saltmere/MAPS/A.KVX': permission denied",
+         "File { path: /games/saltmere/MAPS/A.KVX, message: permission denied }", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.error.display(), c.display);
         EXPECT_EQ(c.error.diagnostic(), c.diagnostic);
         EXPECT_EQ(c.error.cause().has_value(), c.has_cause) << c.display;
     }
+}
+
+TEST(OlvexError, KindsKeepTheirOrderAndFileCarriesItsPath) {
+    EXPECT_EQ(static_cast<int>(OlvexError::parse("x").kind()), 1);
+    EXPECT_EQ(static_cast<int>(OlvexError::conversion("x").kind()), 4);
+    const OlvexError file = OlvexError::file("maps/a.kvx", "gone");
+    EXPECT_EQ(static_cast<int>(file.kind()), 5);
+    EXPECT_EQ(file.path(), "maps/a.kvx");
+    EXPECT_EQ(file.message(), "gone");
+    EXPECT_TRUE(OlvexError::parse("x").path().empty());
+    EXPECT_EQ(file.to_error().message(), "File operation error on 'maps/a.kvx': gone");
 }
