@@ -18,6 +18,7 @@
 #include <shared_mutex>
 
 #include "app/local_state.hpp"
+#include "engine/log.hpp"
 
 namespace fs = std::filesystem;
 using kelva_base::Error;
@@ -500,6 +501,7 @@ private:
 namespace {
 
 struct Logger {
+    Sinks sinks;
     Filter global;
     Console console;
     std::unique_ptr<DailyFile> file;
@@ -549,6 +551,7 @@ Settings setup(const LogArgs& args, std::string_view program) {
 void install(const Settings& settings) {
     std::lock_guard lock(g_install_mutex);
     auto* logger = new Logger;
+    logger->sinks = settings.sinks;
     // The file sink first.
     Filter file_filter = Filter::parse_lenient(select_filter(settings.sinks.file_filter, kDefaultFileFilter));
     if (file_filter.max_level() != Level::Off) {
@@ -587,6 +590,24 @@ void install(const Settings& settings) {
     // Loggers are installed once per process in the program; earlier ones are kept alive because
     // other threads may still be reading them.
     g_logger.store(logger, std::memory_order_release);
+    // The engine's records and invariant failures go through the same sinks.
+    kelva_engine::set_log_sink([](const kelva_engine::LogRecord& r) {
+        Level level = Level::Trace;
+        switch (r.level) {
+            case kelva_engine::LogLevel::Error: level = Level::Error; break;
+            case kelva_engine::LogLevel::Warn: level = Level::Warn; break;
+            case kelva_engine::LogLevel::Info: level = Level::Info; break;
+            case kelva_engine::LogLevel::Debug: level = Level::Debug; break;
+            case kelva_engine::LogLevel::Trace: level = Level::Trace; break;
+        }
+        log(level, r.target, r.message);
+    });
+}
+
+std::optional<Sinks> installed_sinks() {
+    Logger* l = g_logger.load(std::memory_order_acquire);
+    if (!l) return std::nullopt;
+    return l->sinks;
 }
 
 bool enabled(Level level, std::string_view target) {
@@ -652,6 +673,8 @@ void log_panic(std::string_view description) {
 void install_panic_hook() {
     std::terminate_handler previous = std::set_terminate(on_terminate);
     if (previous != on_terminate) g_previous_terminate = previous;
+    // The engine's invariant failures: logged with a backtrace, then the process aborts.
+    kelva_engine::set_panic_hook([](std::string_view message) { log_panic(fmt::format("panicked: {}", message)); });
 }
 
 // ---- start-up lines ----

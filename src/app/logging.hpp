@@ -99,6 +99,8 @@ Settings setup(const LogArgs& args, std::string_view program);
 // (with the directives of KELVA_LOG appended when they all read), then the console sink.
 // Installing again replaces the previous logger.
 void install(const Settings& settings);
+// The sinks of the installed logger, if one is installed.
+std::optional<Sinks> installed_sinks();
 
 // Logs the panic/terminate description at error level with a backtrace, then runs the previous
 // handler.

@@ -1,9 +1,54 @@
+#include <fmt/core.h>
+
+#include "app/app_modules.hpp"
+#include "app/native_install.hpp"
+#include "app/window_settings.hpp"
+#include "engine/ecs.hpp"
+#include "game/state.hpp"
+#include "main/application.hpp"
 #include "main/run.hpp"
 
 namespace kelva {
 
-kelva_base::Status run_application(const Args&, const LaunchChoices&) {
-    return kelva_base::Error("the interactive application is not available yet: this build has no application framework");
+void exit_when_primary_window_closes(kelva_engine::MessageReader<kelva_app::WindowCloseRequested> closes,
+                                     kelva_engine::MessageWriter<kelva_engine::AppExit> exits) {
+    if (closes.is_empty()) return;
+    closes.clear();
+    exits.write(kelva_engine::AppExit::success());
+}
+
+kelva_base::Result<std::unique_ptr<kelva_engine::App>> assemble_application(const Args& args,
+                                                                            const LaunchChoices& choices) {
+    auto app = std::make_unique<kelva_engine::App>();
+    if (auto sinks = kelva_app::logging::installed_sinks()) kelva_app::insert_log_sinks(*app, *sinks);
+    KELVA_TRY(kelva_app::register_cache_source(*app));
+    if (args.headless) {
+        // A headless run starts loading at once; its install was located by the entry.
+        app->insert_state(kelva_game::AppState::Loading);
+        if (choices.install) app->insert_resource(*choices.install);
+    } else {
+        KELVA_TRY_ASSIGN(std::unique_ptr<kelva_app::NativeWindow> window,
+                         kelva_app::NativeWindow::open(kelva_app::primary_window("kelva")));
+        app->add_module(kelva_app::WindowModule(std::shared_ptr<kelva_app::NativeWindow>(std::move(window))));
+        app->init_state<kelva_game::AppState>();
+        app->add_systems(kelva_engine::Last, KELVA_SYSTEM(kelva::exit_when_primary_window_closes));
+        // The install is looked for here; without one the run stays in the selection state.
+        if (auto root = kelva_app::launch::resolve_install(args.install.install))
+            app->insert_resource(kelva_assets::install::GameInstall{*root});
+    }
+    app->insert_resource(ControlAddr{choices.control_addr});
+    app->insert_resource(choices.fidelity);
+    app->insert_resource(InitialScene{choices.scene});
+    if (choices.launch_slot) app->insert_resource(session::LaunchSlot{*choices.launch_slot});
+    return app;
+}
+
+kelva_base::Status run_application(const Args& args, const LaunchChoices& choices) {
+    KELVA_TRY_ASSIGN(std::unique_ptr<kelva_engine::App> app, assemble_application(args, choices));
+    kelva_app::log_info("kelva", "application assembled ({}), running", args.headless ? "headless" : "windowed");
+    int code = kelva_app::run_paced(*app);
+    kelva_app::log_info("kelva", "application ended with code {}", code);
+    return {};
 }
 
 }  // namespace kelva

@@ -1,0 +1,80 @@
+#include "app/app_modules.hpp"
+
+#include <csignal>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "app/local_state.hpp"
+
+namespace kelva_app {
+
+namespace {
+
+std::atomic<bool> g_stop_signal{false};
+
+extern "C" void on_stop_signal(int) { g_stop_signal.store(true); }
+
+bool valid_utf8(const std::string& s) {
+    size_t i = 0;
+    while (i < s.size()) {
+        unsigned char c = static_cast<unsigned char>(s[i]);
+        size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
+        if (len == 0 || i + len > s.size()) return false;
+        for (size_t k = 1; k < len; ++k)
+            if ((static_cast<unsigned char>(s[i + k]) >> 6) != 0x2) return false;
+        i += len;
+    }
+    return true;
+}
+
+}  // namespace
+
+void WindowModule::build(kelva_engine::App& app) {
+    app.insert_resource(PrimaryWindowHandle{window});
+    app.add_message<WindowCloseRequested>();
+    app.add_systems(kelva_engine::PreUpdate, KELVA_SYSTEM(kelva_app::window::poll_events));
+}
+
+void window::poll_events(kelva_engine::ResMut<PrimaryWindowHandle> handle,
+                         kelva_engine::MessageWriter<WindowCloseRequested> closes) {
+    if (handle->window && handle->window->poll_close_requested()) closes.write(WindowCloseRequested{});
+}
+
+kelva_base::Status register_cache_source_at(kelva_engine::App& app, const std::filesystem::path& cache) {
+    std::error_code ec;
+    std::filesystem::path absolute = std::filesystem::absolute(cache, ec);
+    if (ec) return kelva_base::Error(ec.message());
+    absolute = absolute.lexically_normal();
+    std::string text = absolute.string();
+    if (!valid_utf8(text)) return kelva_base::Error("cache path is not UTF-8");
+    if (!app.world().contains_resource<AssetSources>()) app.insert_resource(AssetSources{});
+    app.world().resource<AssetSources>().roots["cache"] = text;
+    return {};
+}
+
+kelva_base::Status register_cache_source(kelva_engine::App& app) {
+    return register_cache_source_at(app, local_state_cache_dir());
+}
+
+void insert_log_sinks(kelva_engine::App& app, const logging::Sinks& sinks) { app.insert_resource(sinks); }
+
+int run_paced(kelva_engine::App& app) {
+    std::signal(SIGINT, on_stop_signal);
+    std::signal(SIGTERM, on_stop_signal);
+    app.finish();
+    auto next = std::chrono::steady_clock::now();
+    const auto frame = std::chrono::microseconds(16667);
+    for (;;) {
+        app.update();
+        if (auto code = app.take_exit()) return *code;
+        if (g_stop_signal.load()) return 0;
+        next += frame;
+        auto now = std::chrono::steady_clock::now();
+        if (next > now) std::this_thread::sleep_until(next);
+        else next = now;
+    }
+}
+
+}  // namespace kelva_app
