@@ -1,0 +1,124 @@
+// labels: models
+#include "formats/import/splash_pe.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "fixtures/splash_animation_writer.hpp"
+#include "fixtures/splash_pe_writer.hpp"
+
+namespace {
+
+using namespace olvex::import::glide_splash_dll;
+using namespace kelva_fixtures;
+
+std::string reason_of(const ByteVec& bytes) {
+    auto result = parse_glide_splash_dll(bytes);
+    EXPECT_FALSE(result.ok());
+    if (result.ok()) return {};
+    const std::string message = result.error().message();
+    EXPECT_EQ(message.rfind("Windows Glide splash: ", 0), 0u) << message;
+    return message.substr(std::min<std::size_t>(message.size(), 22));
+}
+
+TEST(SplashPe, FindsTheResourceAndParsesIt) {
+    auto anim = parse_glide_splash_dll(write_splash_library(minimal_anim_payload().bytes()));
+    ASSERT_TRUE(anim.ok()) << anim.error().message();
+    EXPECT_EQ(anim->frames.size(), 90u);
+    ASSERT_EQ(anim->frames[0].size(), 1u);
+    EXPECT_EQ(anim->textures.size(), 1u);
+}
+
+TEST(SplashPe, ResourceTreeCases) {
+    const ByteVec payload = minimal_anim_payload().bytes();
+    struct Case {
+        const char* what;
+        std::vector<ResNode> root;
+        const char* reason;  // nullptr: parses
+    };
+    const Case cases[] = {
+        {"ids 100 and 101, 101 used", {res_dir("ANIM", {res_dir(100, {res_data(1033, {1, 2})}), res_dir(101, {res_data(1033, payload)})})}, nullptr},
+        {"other types around it", {res_dir("BITMAP", {res_dir(101, {res_data(0, {9})})}), res_dir("ANIM", {res_dir(101, {res_data(0, payload)})}), res_dir(3, {res_dir(101, {res_data(0, {9})})})}, nullptr},
+        {"lower-case name", {res_dir("anim", {res_dir(101, {res_data(1033, payload)})})}, "missing or ambiguous ANIM/101 resource"},
+        {"longer name", {res_dir("ANIMX", {res_dir(101, {res_data(1033, payload)})})}, "missing or ambiguous ANIM/101 resource"},
+        {"numbered type only", {res_dir(101, {res_dir(101, {res_data(1033, payload)})})}, "missing or ambiguous ANIM/101 resource"},
+        {"no resource at all", {}, "missing or ambiguous ANIM/101 resource"},
+        {"two languages", {res_dir("ANIM", {res_dir(101, {res_data(1033, payload), res_data(1031, payload)})})}, "missing or ambiguous ANIM/101 resource"},
+        {"two ANIM types", {res_dir("ANIM", {res_dir(101, {res_data(1033, payload)})}), res_dir("ANIM", {res_dir(101, {res_data(1033, payload)})})}, "missing or ambiguous ANIM/101 resource"},
+        {"ANIM pointing at data", {res_data("ANIM", payload)}, "ANIM is not a resource directory"},
+        {"101 pointing at data", {res_dir("ANIM", {res_data(101, payload)})}, "ANIM/101 has no language directory"},
+        {"language pointing at a directory", {res_dir("ANIM", {res_dir(101, {res_dir(1033, {res_data(1, payload)})})})}, "unexpected resource nesting"},
+    };
+    for (const Case& c : cases) {
+        PeSpec spec;
+        spec.root = c.root;
+        const ByteVec dll = write_pe_library(spec);
+        if (c.reason) {
+            EXPECT_EQ(reason_of(dll), c.reason) << c.what;
+        } else {
+            auto anim = parse_glide_splash_dll(dll);
+            EXPECT_TRUE(anim.ok()) << c.what << ": " << (anim.ok() ? "" : anim.error().message());
+        }
+    }
+}
+
+TEST(SplashPe, HeaderCases) {
+    const ByteVec good = write_splash_library(minimal_anim_payload().bytes());
+    struct Case {
+        const char* what;
+        std::function<ByteVec()> make;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"empty", [] { return ByteVec{}; }, "missing DOS header"},
+        {"not MZ", [&] { ByteVec b = good; b[0] = 'Z'; return b; }, "missing DOS header"},
+        {"63 bytes", [&] { return ByteVec(good.begin(), good.begin() + 63); }, "truncated data"},
+        {"no PE signature", [&] { ByteVec b = good; b[0x81] = 'X'; return b; }, "missing PE header"},
+        {"PE offset past the end", [&] { ByteVec b = good; patch_u32le(b, 60, 0xFFFFFFFFu); return b; }, "missing PE header"},
+        {"cut after the signature", [&] { return ByteVec(good.begin(), good.begin() + 0x80 + 10); }, "unsupported PE optional header"},
+        {"PE32+", [] { PeSpec s; s.magic = 0x20B; s.root = {res_dir("ANIM", {res_dir(101, {res_data(0, {1})})})}; return write_pe_library(s); },
+         "unsupported PE optional header"},
+        {"short optional header", [] { PeSpec s; s.optional_size = 119; return write_pe_library(s); }, "unsupported PE optional header"},
+        {"section table past the end", [&] { ByteVec b = good; b[0x80 + 6] = 0x40; b[0x80 + 7] = 0; patch_u32le(b, 0x80 + 24 + 112, 0x7FFFFFF0u); return b; },
+         "truncated data"},
+        {"resource cut", [&] { return ByteVec(good.begin(), good.end() - 8); }, "truncated data"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(reason_of(c.make()), c.reason) << c.what;
+}
+
+TEST(SplashPe, RvaMapping) {
+    // A data entry whose range ends one byte past the section's raw data.
+    const ByteVec payload = minimal_anim_payload().bytes();
+    PeSpec spec;
+    ResNode data = res_data(1033, payload);
+    spec.root = {res_dir("ANIM", {res_dir(101, {data})})};
+    ByteVec dll = write_pe_library(spec);
+    PeSpec longer = spec;
+    longer.root[0].children[0].children[0].size_override = std::int64_t(payload.size()) + 1;
+    // The payload is the last thing in the section and is a multiple of 4 long, so one more byte leaves the section.
+    ASSERT_EQ(payload.size() % 4, 0u);
+    EXPECT_EQ(reason_of(write_pe_library(longer)), "resource RVA is outside initialized sections");
+
+    PeSpec with_empty = spec;
+    with_empty.extra_empty_section = true;  // looked at first, holds nothing
+    EXPECT_TRUE(parse_glide_splash_dll(write_pe_library(with_empty)).ok());
+
+    const PeSections sections{dll, 0x80 + 24 + 224, 1};
+    EXPECT_EQ(*pe_rva_to_offset(sections, 0x1000, 16), 0x400u);
+    EXPECT_EQ(*pe_rva_to_offset(sections, 0x1004, 0), 0x404u);
+    EXPECT_EQ(pe_rva_to_offset(sections, 0xFFF, 1).error().message(),
+              "Windows Glide splash: resource RVA is outside initialized sections");
+    EXPECT_EQ(pe_read_u32_at(dll, dll.size() - 3).error().message(), "Windows Glide splash: truncated data");
+    EXPECT_EQ(pe_read_u32_at(dll, UINT64_MAX - 1).error().message(), "Windows Glide splash: range overflow");
+    EXPECT_EQ(*pe_read_u32_at(dll, 60), 0x80u);
+
+    const ByteVec dir = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 1, 0, 0, 0x80, 2, 0, 0, 0, 101, 0, 0, 0, 8, 0, 0, 0x80};
+    auto entries = pe_resource_directory(dir, 0);
+    ASSERT_TRUE(entries.ok());
+    EXPECT_EQ(*entries, (std::vector<PeDirectoryEntry>{{0x80000001u, 2}, {101, 0x80000008u}}));
+    EXPECT_EQ(pe_resource_directory(ByteVec(dir.begin(), dir.end() - 1), 0).error().message(),
+              "Windows Glide splash: truncated data");
+}
+
+}  // namespace
