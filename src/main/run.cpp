@@ -9,6 +9,7 @@
 #include "app/logging.hpp"
 #include "app/native_install.hpp"
 #include "app/process.hpp"
+#include "base/json.hpp"
 #include "main/session/slots.hpp"
 
 using kelva_base::Error;
@@ -75,12 +76,7 @@ Status run_modes(const Args& args) {
         std::string line = "[";
         for (size_t i = 0; i < names.size(); ++i) {
             if (i) line += ',';
-            line += '"';
-            for (char c : names[i]) {
-                if (c == '"' || c == '\\') line += '\\';
-                line += c;
-            }
-            line += '"';
+            kelva_base::json::append_string(line, names[i]);
         }
         line += "]\n";
         std::fwrite(line.data(), 1, line.size(), stdout);

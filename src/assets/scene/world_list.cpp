@@ -1,0 +1,126 @@
+#include "assets/scene/world_list.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "formats/import/ini_text.hpp"
+#include "formats/import/install_paths.hpp"
+
+namespace kelva_assets::scene {
+
+namespace t = olvex::import::ini_text;
+using kelva_base::Error;
+
+namespace {
+
+std::string ascii_upper(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return out;
+}
+
+std::string_view last_component(std::string_view value) {
+    const auto sep = value.find_last_of("/\\");
+    return sep == std::string_view::npos ? value : value.substr(sep + 1);
+}
+
+bool valid_utf8(std::string_view text) { return t::utf8_lossy(text) == text; }
+
+}  // namespace
+
+kelva_base::Result<WorldIni> load_world_ini(const std::filesystem::path& install_root) {
+    std::filesystem::path file;
+    for (const char* name : {"WORLD.INI", "world.ini"}) {
+        std::error_code ec;
+        if (std::filesystem::exists(install_root / name, ec)) {
+            file = install_root / name;
+            break;
+        }
+    }
+    if (file.empty()) return Error("missing WORLD.INI");
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return Error(std::error_code(errno, std::generic_category()).message());
+    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (in.bad()) return Error(std::error_code(errno, std::generic_category()).message());
+    if (!valid_utf8(text)) return Error("stream did not contain valid UTF-8");
+    return olvex::import::world_ini::parse_world_ini(text);
+}
+
+kelva_base::Result<WorldIniEntry> resolve_scene_id(const WorldIni& worlds, std::string_view scene) {
+    const bool allowed = !scene.empty() && std::all_of(scene.begin(), scene.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    });
+    if (!allowed) return Error("scene must be a WORLD.INI ID or map stem");
+    const Error absent("no world " + std::string(scene) + " in WORLD.INI");
+
+    const bool digits = std::all_of(scene.begin(), scene.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (digits) {
+        if (const auto id = t::parse_u32(scene)) {
+            for (const auto& entry : worlds.entries)
+                if (entry.id == *id) return entry;
+            return absent;
+        }
+    }
+    const auto matches = olvex::import::world_ini::worlds_for_map_stem(worlds, scene);
+    if (matches.empty()) return absent;
+    return *matches.front();
+}
+
+kelva_base::Result<std::uint32_t> resolve_world(const std::filesystem::path& install_root, std::string_view scene) {
+    KELVA_TRY_ASSIGN(const WorldIni worlds, load_world_ini(install_root));
+    KELVA_TRY_ASSIGN(const WorldIniEntry entry, resolve_scene_id(worlds, scene));
+    return entry.id;
+}
+
+kelva_base::Result<std::filesystem::path> resolve_map_file(const std::filesystem::path& install_root,
+                                                           std::string_view map_value) {
+    const std::string_view wanted = last_component(map_value);
+    const std::filesystem::path folder = install_root / "maps";
+    std::error_code ec;
+    std::filesystem::directory_iterator it(folder, ec);
+    if (!ec) {
+        for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
+            if (ec) break;
+            const std::string name = it->path().filename().string();
+            if (!valid_utf8(name)) continue;
+            if (!wanted.empty() && t::equals_ascii_nocase(name, wanted)) return folder / it->path().filename();
+        }
+    }
+    return Error("missing map " + std::string(map_value));
+}
+
+kelva_base::Result<std::vector<std::string>> list_worlds(const std::filesystem::path& install_root) {
+    KELVA_TRY_ASSIGN(const WorldIni worlds, load_world_ini(install_root));
+    std::vector<std::string> names;
+    for (const auto& entry : worlds.entries) {
+        names.push_back(std::to_string(entry.id));
+        KELVA_TRY_ASSIGN(const std::filesystem::path map, resolve_map_file(install_root, entry.map));
+        const std::string stem = map.stem().string();
+        if (!valid_utf8(stem))
+            return Error("world " + std::to_string(entry.id) + ": invalid map path " + entry.map);
+        names.push_back(ascii_upper(stem));
+    }
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
+}
+
+kelva_base::Result<std::vector<std::pair<std::string, std::string>>> world_picker_entries(
+    const std::filesystem::path& install_root) {
+    KELVA_TRY_ASSIGN(const WorldIni worlds, load_world_ini(install_root));
+    std::vector<std::pair<std::string, std::string>> entries;
+    for (const auto& entry : worlds.entries) {
+        const std::string_view component = last_component(entry.map);
+        if (component.empty() || component == "." || component == "..")
+            return Error("world " + std::to_string(entry.id) + ": invalid map " + entry.map);
+        const std::string stem = std::filesystem::path(std::string(component)).stem().string();
+        entries.emplace_back(std::to_string(entry.id), ascii_upper(stem));
+    }
+    return entries;
+}
+
+}  // namespace kelva_assets::scene
