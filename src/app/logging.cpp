@@ -443,58 +443,48 @@ void prune_log_files(const fs::path& dir, std::string_view prefix, std::size_t k
 
 // ---- the daily file ----
 
-class DailyFile {
-public:
-    DailyFile(fs::path dir, std::string prefix) : dir_(std::move(dir)), prefix_(std::move(prefix)) {}
-    ~DailyFile() {
-        if (fd_ >= 0) ::close(fd_);
-    }
+DailyFile::DailyFile(fs::path dir, std::string prefix) : dir_(std::move(dir)), prefix_(std::move(prefix)) {}
 
-    // Opens today's file (pruning first); the error is the file facility's message.
-    kelva_base::Status open_initial(std::int64_t now_us) {
+DailyFile::~DailyFile() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+kelva_base::Status DailyFile::open_initial(std::int64_t now_us) {
+    auto r = open_for(now_us);
+    if (!r) return std::move(r).error();
+    fd_ = *r;
+    next_switch_.store(next_midnight_us(now_us));
+    return {};
+}
+
+void DailyFile::write(std::string_view line, std::int64_t now_us) {
+    std::int64_t due = next_switch_.load();
+    if (now_us >= due && next_switch_.compare_exchange_strong(due, next_midnight_us(now_us))) {
         auto r = open_for(now_us);
-        if (!r) return std::move(r).error();
-        fd_ = *r;
-        next_switch_.store(next_midnight_us(now_us));
-        return {};
-    }
-
-    void write(std::string_view line, std::int64_t now_us) {
-        std::int64_t due = next_switch_.load();
-        if (now_us >= due && next_switch_.compare_exchange_strong(due, next_midnight_us(now_us))) {
-            auto r = open_for(now_us);
-            if (!r) {
-                std::fprintf(stderr, "Couldn't create writer for logs: %s\n", r.error().chained().c_str());
-            } else {
-                std::unique_lock lock(mutex_);
-                if (fd_ >= 0) ::close(fd_);
-                fd_ = *r;
-            }
+        if (!r) {
+            std::fprintf(stderr, "Couldn't create writer for logs: %s\n", r.error().chained().c_str());
+        } else {
+            std::unique_lock lock(mutex_);
+            if (fd_ >= 0) ::close(fd_);
+            fd_ = *r;
         }
-        std::shared_lock lock(mutex_);
-        if (fd_ >= 0) write_all(fd_, line);
     }
+    std::shared_lock lock(mutex_);
+    if (fd_ >= 0) write_all(fd_, line);
+}
 
-private:
-    static std::int64_t next_midnight_us(std::int64_t now_us) {
-        const std::int64_t day = 86400LL * 1000000;
-        return (floor_div(now_us, day) + 1) * day;
-    }
+std::int64_t DailyFile::next_midnight_us(std::int64_t now_us) {
+    const std::int64_t day = 86400LL * 1000000;
+    return (floor_div(now_us, day) + 1) * day;
+}
 
-    Result<int> open_for(std::int64_t now_us) {
-        prune_log_files(dir_, prefix_, 6);
-        fs::path path = dir_ / daily_file_name(prefix_, floor_div(now_us, 1000000));
-        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-        if (fd < 0) return Error(std::strerror(errno)).context("failed to create log file");
-        return fd;
-    }
-
-    fs::path dir_;
-    std::string prefix_;
-    std::shared_mutex mutex_;
-    int fd_ = -1;
-    std::atomic<std::int64_t> next_switch_{0};
-};
+Result<int> DailyFile::open_for(std::int64_t now_us) {
+    prune_log_files(dir_, prefix_, 6);
+    fs::path path = dir_ / daily_file_name(prefix_, floor_div(now_us, 1000000));
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) return Error(std::strerror(errno)).context("failed to create log file");
+    return fd;
+}
 
 // ---- the process-wide logger ----
 

@@ -4,7 +4,9 @@
 // "{program}.{YYYY-MM-DD}.log" (UTC) of which at most seven remain.
 #include <fmt/core.h>
 
+#include <atomic>
 #include <cstdint>
+#include <shared_mutex>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -129,6 +131,29 @@ std::string daily_file_name(std::string_view prefix, std::int64_t unix_seconds);
 // Deletes the oldest files of a log folder (by creation time) that begin with `prefix` and end
 // with "log" until at most `keep` remain; problems are printed on standard error.
 void prune_log_files(const std::filesystem::path& dir, std::string_view prefix, std::size_t keep);
+
+// The daily file sink: appends to "{prefix}.{UTC date}.log" and switches to the next day's file
+// at the first line written after UTC midnight (pruning old files each time it opens one).
+class DailyFile {
+public:
+    DailyFile(std::filesystem::path dir, std::string prefix);
+    ~DailyFile();
+    DailyFile(const DailyFile&) = delete;
+    DailyFile& operator=(const DailyFile&) = delete;
+
+    kelva_base::Status open_initial(std::int64_t now_micros);
+    void write(std::string_view line, std::int64_t now_micros);
+
+private:
+    static std::int64_t next_midnight_us(std::int64_t now_us);
+    kelva_base::Result<int> open_for(std::int64_t now_us);
+
+    std::filesystem::path dir_;
+    std::string prefix_;
+    std::shared_mutex mutex_;
+    int fd_ = -1;
+    std::atomic<std::int64_t> next_switch_{0};
+};
 
 }  // namespace kelva_app::logging
 

@@ -99,3 +99,59 @@ TEST(LogFiles, DailyNameAndPruning) {
     EXPECT_TRUE(fs::exists(tmp / "kelva.notes"));
     EXPECT_TRUE(fs::exists(tmp / "kelva.folder.log"));
 }
+
+TEST(LogFiles, SwitchesFileAtUtcMidnight) {
+    kelva_fixtures::TempDir tmp;
+    DailyFile file(tmp.path(), "kelva");
+    const std::int64_t day = 86400LL * 1000000;
+    const std::int64_t before = 20000 * day - 1000000;  // one second before midnight
+    ASSERT_TRUE(file.open_initial(before).ok());
+    file.write("first\n", before);
+    file.write("second\n", 20000 * day + 5);
+    file.write("third\n", 20000 * day + 6);
+    EXPECT_EQ(kelva_fixtures::read_file(tmp / daily_file_name("kelva", 19999 * 86400LL)), "first\n");
+    EXPECT_EQ(kelva_fixtures::read_file(tmp / daily_file_name("kelva", 20000 * 86400LL)), "second\nthird\n");
+}
+
+TEST(LogFiles, EighthDayLeavesSevenFiles) {
+    kelva_fixtures::TempDir tmp;
+    const std::int64_t day = 86400LL * 1000000;
+    for (int d = 1; d <= 8; ++d) {
+        DailyFile f(tmp.path(), "kelva");
+        ASSERT_TRUE(f.open_initial(d * day).ok());
+        f.write("x\n", d * day);
+        std::this_thread::sleep_for(std::chrono::milliseconds(15));
+    }
+    size_t count = 0;
+    for (auto& e : fs::directory_iterator(tmp.path())) (void)e, ++count;
+    EXPECT_EQ(count, 7u);
+    EXPECT_FALSE(fs::exists(tmp / daily_file_name("kelva", 86400)));
+}
+
+TEST(LogInstall, FiltersPerSinkAndPanicLines) {
+    kelva_fixtures::TempDir tmp;
+    LogArgs a;
+    a.console = "off";
+    a.log_file = "info,kelva=debug";
+    a.dir = tmp.path();
+    install(setup(a, "unit"));
+    kelva_app::log_debug("kelva_app::x", "debug of kelva");
+    kelva_app::log_debug("other", "debug of other");
+    kelva_app::log_info("olvex::import", "info of olvex");
+    kelva_app::log_warn("olvex::import", "warning of olvex");
+    log_panic("panicked at here.cpp:1:2:\nboom");
+    std::string text;
+    for (auto& e : fs::directory_iterator(tmp.path())) text += kelva_fixtures::read_file(e.path());
+    EXPECT_NE(text.find("DEBUG kelva_app::x: debug of kelva"), std::string::npos) << text;
+    EXPECT_EQ(text.find("debug of other"), std::string::npos);
+    EXPECT_EQ(text.find("info of olvex"), std::string::npos) << "the global filter holds olvex at warnings";
+    EXPECT_NE(text.find(" WARN olvex::import: warning of olvex"), std::string::npos);
+    EXPECT_NE(text.find("ERROR panic: panicked at here.cpp:1:2:\nboom\n"), std::string::npos) << text;
+
+    // Both sinks off: a panic is not logged.
+    kelva_fixtures::TempDir quiet;
+    a.log_file = "off";
+    a.dir = quiet.path();
+    install(setup(a, "unit"));
+    EXPECT_FALSE(enabled(Level::Error, "panic"));
+}

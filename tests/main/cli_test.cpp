@@ -6,6 +6,7 @@
 
 #include "fixtures/install_layout.hpp"
 #include "fixtures/tools.hpp"
+#include "main/session/slots.hpp"
 
 namespace fs = std::filesystem;
 using kelva_fixtures::CommandResult;
@@ -137,4 +138,66 @@ TEST(Program, LogFileDisabledOrUnavailable) {
     // A blank file filter means the default; the start-up line shows the text as given.
     auto blank = run({"--list-slots", "--log-file", "  "});
     EXPECT_NE(blank.err.find("file `  ` in "), std::string::npos) << blank.err;
+}
+
+TEST(Program, ListsStoredSlotsAndSkipsDamagedOnes) {
+    Kelva run;
+    namespace slots = kelva::session::slots;
+    slots::SlotStore store{run.state.path() / "slots"};
+    auto a = slots::write_slot(store, slots::SaveTarget{"First", slots::Expect::absent(), std::string("\x01\x02", 2), 2}, "doc");
+    auto b = slots::write_slot(store, slots::SaveTarget{"Second \"one\"", slots::Expect::absent(), std::nullopt, 3}, "doc");
+    ASSERT_TRUE(a.ok() && b.ok());
+    kelva_fixtures::write_file(store.slot_path(9), "NOT-A-SLOT-FILE-AT-ALL");
+    auto listing = slots::list_slots(store);
+    ASSERT_TRUE(listing.ok());
+    auto r = run({"--list-slots"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, slots::listing_json(listing->slots) + "\n");
+    EXPECT_NE(r.out.find("\"thumbnail\":[1,2]"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\"description\":\"Second \\\"one\\\"\""), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find("listing leaves out a damaged slot: save slot 9 "), std::string::npos) << r.err;
+
+    // Restoring the damaged slot fails with its read error, before anything else happens.
+    auto load = run({"--load-slot", "9"});
+    EXPECT_EQ(load.status, 1);
+    EXPECT_NE(load.err.find("Error: save slot 9 " + store.slot_path(9).string()), std::string::npos) << load.err;
+    EXPECT_NE(load.err.find("Caused by:\n    slot format unsupported"), std::string::npos) << load.err;
+}
+
+TEST(Program, HeadlessRunLastsUntilAskedToStop) {
+    Kelva run;
+    fs::path install = kelva_fixtures::make_install_layout(run.state / "game");
+    std::vector<std::string> args = {KELVA_BINARY, "--headless", "--install", install.string()};
+    // Started in the background so that it can be stopped like a terminal's Ctrl+C would.
+    std::string script = "\"$@\" & pid=$!; sleep 1; kill -0 $pid || exit 90; kill -INT $pid; wait $pid";
+    std::vector<std::string> sh = {"sh", "-c", script, "sh"};
+    sh.insert(sh.end(), args.begin(), args.end());
+    auto r = kelva_fixtures::run_command(sh, {},
+                                        {"KELVA_LOG", "SALTMERE_DIR", "KELVA_CONFIG_DIR=" + run.state.path().string(),
+                                         "KELVA_LOG_DIR=" + run.logs.path().string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("game files: " + fs::canonical(install).string()), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("application assembled (headless)"), std::string::npos) << r.err;
+}
+
+TEST(Program, HeadlessRunRefusesACacheInsideTheInstall) {
+    Kelva run;
+    fs::path install = fs::canonical(kelva_fixtures::make_install_layout(run.state / "game"));
+    auto r = run({"--headless", "--install", install.string()}, {"KELVA_CONFIG_DIR=" + install.string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("Error: cache must be outside the original install: " + (install / "cache").string()),
+              std::string::npos)
+        << r.err;
+}
+
+TEST(Program, JobsOfLaterWorkEndHonestly) {
+    Kelva run;
+    fs::path install = kelva_fixtures::make_install_layout(run.state / "game");
+    for (const char* job : {"--audit-worlds", "--export-startup", "--export-all-worlds"}) {
+        auto r = run({job, "--install", install.string()});
+        EXPECT_EQ(r.status, 1) << job;
+        EXPECT_NE(r.err.find("is not available yet"), std::string::npos) << job << ": " << r.err;
+    }
+    auto scene = run({"--export-scene", "--scene", "ISLAND", "--install", install.string()});
+    EXPECT_EQ(scene.status, 1);
 }
