@@ -54,8 +54,10 @@ std::string c_string(Bytes rast, std::int32_t offset) {
 }  // namespace
 
 std::vector<MapScript> collect_map_scripts(Bytes rahd, Bytes rasc, Bytes rast, Bytes rasb, Bytes rava,
-                                           const ScriptDefinitions* definitions) {
+                                           const ScriptDefinitions* definitions, const MapScriptLimits& limits) {
     std::vector<MapScript> scripts;
+    std::size_t code_left = limits.code_bytes, strings_left = limits.string_bytes, values_left = limits.values,
+                rows_left = limits.instance_rows;
     if (rahd.size() < 4) return scripts;
     const std::uint32_t count = kelva_base::load_u32le(rahd.data());
     for (std::size_t i = 0; i < count && kelva_base::fits(rahd, rahd_record_offset(i), kRahdRecordSize); ++i) {
@@ -77,16 +79,25 @@ std::vector<MapScript> collect_map_scripts(Bytes rahd, Bytes rasc, Bytes rast, B
             for (std::int64_t k = 0; k < s.num_strings; ++k) {
                 const std::int64_t at = std::int64_t(string_table) + 4 * k;
                 if (!kelva_base::fits(rasb, static_cast<std::size_t>(at), 4)) break;
-                s.strings.push_back(c_string(rast, i32_at(rasb, static_cast<std::size_t>(at))));
+                std::string text = c_string(rast, i32_at(rasb, static_cast<std::size_t>(at)));
+                if (text.size() + 1 > strings_left) break;
+                strings_left -= text.size() + 1;
+                s.strings.push_back(std::move(text));
             }
         }
         if (s.num_variables > 0 && variable_offset >= 0) {
             std::size_t at = static_cast<std::size_t>(variable_offset) & ~std::size_t(3);
-            for (std::int32_t k = 0; k < s.num_variables && kelva_base::fits(rava, at, 4); ++k, at += 4)
+            for (std::int32_t k = 0; k < s.num_variables && values_left > 0 && kelva_base::fits(rava, at, 4);
+                 ++k, at += 4, --values_left)
                 s.variables.push_back(i32_at(rava, at));
         }
-        s.instance_variables =
-            metadata::read_instance_variables(s.num_variables, variable_offset, rava, 0, s.instances);
+        const auto rows = static_cast<std::uint32_t>(std::min<std::size_t>(s.instances, rows_left));
+        rows_left -= rows;
+        s.instance_variables = metadata::read_instance_variables(s.num_variables, variable_offset, rava, 0, rows);
+        for (auto& row : s.instance_variables) {
+            if (row.size() > values_left) row.resize(values_left);
+            values_left -= row.size();
+        }
 
         const std::size_t offset = static_cast<std::size_t>(std::max(s.code_offset, 0));
         const std::size_t length = static_cast<std::size_t>(s.script_length);
@@ -94,7 +105,12 @@ std::vector<MapScript> collect_map_scripts(Bytes rahd, Bytes rasc, Bytes rast, B
             s.lines.push_back({"<error: script slice out of bounds offset=" + std::to_string(s.code_offset) +
                                    " length=" + std::to_string(s.script_length) + ">",
                                0, 0});
+        } else if (length > code_left) {
+            s.lines.push_back({"<error: script code beyond the map's limit of " + std::to_string(limits.code_bytes) +
+                                   " bytes>",
+                               0, 0});
         } else {
+            code_left -= length;
             s.code.assign(rasc.begin() + offset, rasc.begin() + offset + length);
             if (s.script_pc > s.script_length) {
                 s.lines.push_back(

@@ -46,8 +46,20 @@ struct MapScript {
 inline constexpr std::size_t kRahdRecordSize = 165;
 inline constexpr std::size_t rahd_record_offset(std::size_t i) { return 8 + kRahdRecordSize * i; }
 
+// Totals over one map. Every header record may point at the same large ranges of
+// the script sections, so without them a small damaged file could make the reader
+// copy its sections thousands of times over. Real maps stay far below them.
+struct MapScriptLimits {
+    std::size_t code_bytes = std::size_t(4) << 20;     // code copied and listed
+    std::size_t string_bytes = std::size_t(16) << 20;  // string text
+    std::size_t values = std::size_t(1) << 20;         // variables and instance variable values
+    std::size_t instance_rows = std::size_t(1) << 18;  // instance variable lists
+};
+
 // Never fails: unreadable parts are left out or become "<error: ...>" listing lines.
+// Past a limit, further strings, values and instance lists are left out, and a
+// script whose code would pass it gets a single error line instead of a listing.
 std::vector<MapScript> collect_map_scripts(Bytes rahd, Bytes rasc, Bytes rast, Bytes rasb, Bytes rava,
-                                           const ScriptDefinitions* definitions);
+                                           const ScriptDefinitions* definitions, const MapScriptLimits& limits = {});
 
 }  // namespace olvex::import::kvx::script

@@ -484,7 +484,12 @@ const char* anim_type_name(std::uint8_t t) {
     }
 }
 
-Json animation_groups(Bytes ragr, std::int32_t offset) {
+// What is left of the limits while the actors are built.
+struct Budget {
+    std::size_t commands, entries, path_bytes, volumes;
+};
+
+Json animation_groups(Bytes ragr, std::int32_t offset, Budget& budget) {
     Json groups = Json::array();
     std::size_t q = static_cast<std::size_t>(offset);
     while (fits(ragr, q, 2)) {
@@ -492,6 +497,8 @@ Json animation_groups(Bytes ragr, std::int32_t offset) {
         if (length < 8 || !fits(ragr, q, std::size_t(length) + 2)) break;
         const std::uint16_t count = load_u16le(ragr.data() + q + 8);
         if (!fits(ragr, q + 10, 3 * std::size_t(count))) break;
+        if (count > budget.commands) break;
+        budget.commands -= count;
         const std::uint8_t* g = ragr.data() + q;
         Json o = Json::object();
         o.set("group_index", Json(static_cast<std::uint32_t>(load_u16le(g + 2))));
@@ -511,7 +518,7 @@ Json animation_groups(Bytes ragr, std::int32_t offset) {
     return groups;
 }
 
-Json raan_entries(Bytes raan, std::int32_t count, std::int32_t offset) {
+Json raan_entries(Bytes raan, std::int32_t count, std::int32_t offset, Budget& budget) {
     Json entries = Json::array();
     std::size_t q = static_cast<std::size_t>(std::max(offset, 0));
     for (std::int32_t i = 0; i < count && q < raan.size() && raan.size() - q > 6; ++i) {
@@ -519,6 +526,10 @@ Json raan_entries(Bytes raan, std::int32_t count, std::int32_t offset) {
         const auto* end = raan.data() + raan.size();
         const auto* nul = std::find(begin, end, std::uint8_t(0));
         if (nul == end) break;
+        const auto path_length = static_cast<std::size_t>(nul - begin);
+        if (budget.entries == 0 || path_length > budget.path_bytes) break;
+        --budget.entries;
+        budget.path_bytes -= path_length;
         Json o = Json::object();
         o.set("frame_count", Json(static_cast<std::uint32_t>(raan[q + 4])));
         o.set("model_type", Json(static_cast<std::uint32_t>(raan[q + 5])));
@@ -529,7 +540,7 @@ Json raan_entries(Bytes raan, std::int32_t count, std::int32_t offset) {
     return entries;
 }
 
-Json actor_object(const KvxMap& map, Bytes rahd, std::size_t k, const ScriptDefinitions* defs) {
+Json actor_object(const KvxMap& map, Bytes rahd, std::size_t k, const ScriptDefinitions* defs, Budget& budget) {
     const std::size_t rec = script::rahd_record_offset(k);
     const Bytes r = rahd.subspan(rec, script::kRahdRecordSize);
     auto field = [&](std::size_t at) { return i32_at(r, at); };
@@ -543,7 +554,9 @@ Json actor_object(const KvxMap& map, Bytes rahd, std::size_t k, const ScriptDefi
     if (const KvxSection* ravc = map.first(SectionKind::Ravc)) {
         const auto& volumes = *ravc->records_as<RavcRecord>();
         if (ravc_offset >= 0 && ravc_count >= 0 && ravc_offset % 9 == 0 &&
-            std::int64_t(ravc_offset / 9) + ravc_count <= std::int64_t(volumes.size())) {
+            std::int64_t(ravc_offset / 9) + ravc_count <= std::int64_t(volumes.size()) &&
+            std::size_t(ravc_count) <= budget.volumes) {
+            budget.volumes -= std::size_t(ravc_count);
             Json list = Json::array();
             for (std::int32_t i = 0; i < ravc_count; ++i)
                 list.push(collision_volume_object(volumes[std::size_t(ravc_offset / 9 + i)]));
@@ -559,7 +572,7 @@ Json actor_object(const KvxMap& map, Bytes rahd, std::size_t k, const ScriptDefi
     o.set("model_load_path", load_path);
 
     if (const KvxSection* ragr = map.first(SectionKind::Ragr); ragr && field(49) >= 0) {
-        Json groups = animation_groups(ragr->payload, field(49));
+        Json groups = animation_groups(ragr->payload, field(49), budget);
         if (!groups.as_array().empty()) o.set("animation_groups", std::move(groups));
     }
     if (const KvxSection* raex = map.first(SectionKind::Raex)) {
@@ -579,7 +592,7 @@ Json actor_object(const KvxMap& map, Bytes rahd, std::size_t k, const ScriptDefi
         if (!attributes.as_object().empty()) o.set("attributes", std::move(attributes));
     }
     if (const KvxSection* raan = map.first(SectionKind::Raan); raan && raan_count > 0) {
-        Json entries = raan_entries(raan->payload, raan_count, field(41));
+        Json entries = raan_entries(raan->payload, raan_count, field(41), budget);
         if (!entries.as_array().empty()) o.set("raan_entries", std::move(entries));
     }
     if (defs) {
@@ -613,13 +626,18 @@ Json actor_object(const KvxMap& map, Bytes rahd, std::size_t k, const ScriptDefi
 }  // namespace
 
 Json build_map_metadata(const KvxMap& map, const ScriptDefinitions* definitions) {
+    return build_map_metadata(map, definitions, MetadataLimits{});
+}
+
+Json build_map_metadata(const KvxMap& map, const ScriptDefinitions* definitions, const MetadataLimits& limits) {
+    Budget budget{limits.animation_commands, limits.raan_entries, limits.raan_path_bytes, limits.collision_volumes};
     Json actors = Json::array();
     if (const KvxSection* rahd = map.script_header(); rahd && rahd->payload.size() >= 8) {
         const Bytes p = rahd->payload;
         const std::uint32_t count = load_u32le(p.data());
         for (std::size_t k = 0; k < count && fits(p, script::rahd_record_offset(k), script::kRahdRecordSize); ++k) {
             if (name_text(p.subspan(script::rahd_record_offset(k) + 4, 9)).empty()) continue;
-            actors.push(actor_object(map, p, k, definitions));
+            actors.push(actor_object(map, p, k, definitions, budget));
         }
     }
     SectionArrays arrays = section_arrays(map);
@@ -629,7 +647,10 @@ Json build_map_metadata(const KvxMap& map, const ScriptDefinitions* definitions)
     for (const KvxSection& s : map.sections) headers.push_back(s.header);
 
     Json scripts = Json::array();
-    for (script::MapScript& s : kvx_script_listing(map, definitions)) {
+    auto listing = script::collect_map_scripts(
+        map.payload_of(SectionKind::Raw), map.payload_of(SectionKind::Rasc), map.payload_of(SectionKind::Rast),
+        map.payload_of(SectionKind::Rasb), map.payload_of(SectionKind::Rava), definitions, limits.scripts);
+    for (script::MapScript& s : listing) {
         KvxScriptInstance instance;
         instance.name = s.name;
         instance.header_index = s.index;

@@ -70,8 +70,20 @@ SectionArrays section_arrays(const KvxMap& map);
 Json raex_object(const RaexRecord& record);
 Json collision_volume_object(const RavcRecord& record);
 
+// Totals over all actors of one map: every header record may point at the same
+// long runs of RAGR, RAAN and RAVC, so these keep a small damaged file from
+// multiplying them. Past a limit, further groups, entries and volumes are left out.
+struct MetadataLimits {
+    std::size_t animation_commands = std::size_t(1) << 19;
+    std::size_t raan_entries = std::size_t(1) << 18;
+    std::size_t raan_path_bytes = std::size_t(16) << 20;
+    std::size_t collision_volumes = std::size_t(1) << 18;
+    script::MapScriptLimits scripts;
+};
+
 // The whole document. Never fails on map content.
 Json build_map_metadata(const KvxMap& map, const ScriptDefinitions* definitions);
+Json build_map_metadata(const KvxMap& map, const ScriptDefinitions* definitions, const MetadataLimits& limits);
 
 }  // namespace olvex::import::kvx::metadata
 

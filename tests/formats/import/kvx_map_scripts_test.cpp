@@ -132,3 +132,35 @@ TEST(KvxMapScripts, StringEdgesAndDamagedHeaders) {
     EXPECT_EQ(ls::collect_map_scripts(rahd, d.rasc, d.rast, d.rasb, d.rava, nullptr).size(), 1u);
     EXPECT_TRUE(ls::collect_map_scripts(ByteVec{1, 0}, d.rasc, {}, {}, {}, nullptr).empty());
 }
+
+TEST(KvxMapScripts, MapWideLimitsStopRecordsFromMultiplyingTheSections) {
+    // Every record points at the same code, strings and values.
+    ScriptData d;
+    RahdRecord r;
+    r.name = "SAME";
+    r.instances = 3;
+    r.string_count = 2;
+    r.string_table_offset = d.add_strings({"abc", "defg"});
+    r.variable_count = 2;
+    r.variable_offset = d.add_variables({1, 2, 3, 4, 5, 6});
+    r.code_offset = d.add_code({19, 18});
+    r.script_length = 2;
+    ls::MapScriptLimits limits;
+    limits.code_bytes = 3;
+    limits.string_bytes = 4 + 5 + 4;  // text plus one byte each
+    limits.values = 2 + 6 + 1;
+    limits.instance_rows = 4;
+    const auto scripts = ls::collect_map_scripts(kelva_fixtures::rahd_payload({r, r}), d.rasc, d.rast, d.rasb, d.rava,
+                                                 nullptr, limits);
+    ASSERT_EQ(scripts.size(), 2u);
+    EXPECT_EQ(scripts[0].strings, (std::vector<std::string>{"abc", "defg"}));
+    EXPECT_EQ(scripts[1].strings, (std::vector<std::string>{"abc"}));
+    EXPECT_EQ(scripts[0].variables, (std::vector<std::int32_t>{1, 2}));
+    EXPECT_EQ(scripts[0].instance_variables, (Rows{{1, 2}, {3, 4}, {5, 6}}));
+    EXPECT_EQ(scripts[1].variables, (std::vector<std::int32_t>{1}));
+    EXPECT_EQ(scripts[1].instance_variables, Rows{{}});  // one row left, no values
+    EXPECT_EQ(scripts[0].lines.size(), 2u);
+    EXPECT_EQ(scripts[1].lines,
+              (std::vector<ls::ListingLine>{{"<error: script code beyond the map's limit of 3 bytes>", 0, 0}}));
+    EXPECT_EQ(scripts[1].instances, 3);  // the header's count is kept as read
+}

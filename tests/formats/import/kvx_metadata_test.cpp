@@ -276,3 +276,43 @@ TEST(KvxEntryPoints, ScriptListingTakesTheFirstSectionOfEachKind) {
     // A map of zero bytes has no scripts and an empty document.
     EXPECT_TRUE(kvx::kvx_script_listing(load({}), nullptr).empty());
 }
+
+TEST(KvxMetadata, MapWideLimitsBoundRepeatedActorData) {
+    std::vector<RahdRecord> records(3);
+    for (auto& r : records) {
+        r.name = "A";
+        r.ragr_offset = 0;
+        r.raan_count = 2;
+        r.ravc_count = 1;
+    }
+    ByteVec ragr = kelva_fixtures::ragr_group({0, 1, 0, {0, 0}});
+    const ByteVec second = kelva_fixtures::ragr_group({1, 1, 0, {0}});
+    ragr.insert(ragr.end(), second.begin(), second.end());
+    const auto map = load(KvxWriter()
+                              .section("RAHD", kelva_fixtures::rahd_payload(records))
+                              .section("RAGR", ragr)
+                              .section("RAAN", kelva_fixtures::raan_entries({{1, 1, "ab"}, {1, 1, "c"}}))
+                              .section("RAVC", kelva_fixtures::ravc_payload({{}}))
+                              .bytes());
+    md::MetadataLimits limits;
+    limits.animation_commands = 5;   // actor 0 takes 3, actor 1 its first group only (2)
+    limits.raan_entries = 3;         // actor 0 takes 2, actor 1 one
+    limits.raan_path_bytes = 100;
+    limits.collision_volumes = 2;    // actors 0 and 1
+    const Json doc = md::build_map_metadata(map, nullptr, limits);
+    auto count = [&](std::size_t a, const char* key) {
+        const Json* v = actor(doc, a).find(key);
+        return v ? v->as_array().size() : 0;
+    };
+    EXPECT_EQ(count(0, "animation_groups"), 2u);
+    EXPECT_EQ(count(1, "animation_groups"), 1u);
+    EXPECT_EQ(count(2, "animation_groups"), 0u);
+    EXPECT_EQ(count(0, "raan_entries"), 2u);
+    EXPECT_EQ(count(1, "raan_entries"), 1u);
+    EXPECT_EQ(count(2, "raan_entries"), 0u);
+    EXPECT_EQ(count(1, "collision_volumes"), 1u);
+    EXPECT_EQ(actor(doc, 2).find("collision_volumes"), nullptr);
+    // With the default limits every actor gets everything.
+    const Json full = kvx::kvx_metadata(map, nullptr);
+    EXPECT_EQ(actor(full, 2).find("animation_groups")->as_array().size(), 2u);
+}
