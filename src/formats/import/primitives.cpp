@@ -114,6 +114,7 @@ std::vector<PrimitiveBuffers> build_model_primitives(const Model3d& model, std::
     const bool animated = model.header.num_frames > 1;
     const std::size_t vertex_total = model.vertices.size();
     std::uint64_t r = 0;  // corners of all earlier faces
+    std::vector<std::optional<std::uint32_t>> corner_table;  // reused from face to face
 
     for (std::size_t i = 0; i < model.faces.size(); ++i) {
         const Face& face = model.faces[i];
@@ -136,7 +137,7 @@ std::vector<PrimitiveBuffers> build_model_primitives(const Model3d& model, std::
         const bool solid = std::holds_alternative<SolidColor>(face.texture_data);
         const std::array<std::uint8_t, 2> flags{static_cast<std::uint8_t>((face.tex_hi * 4u) & 0xFF),
                                                 static_cast<std::uint8_t>(solid ? 1 : 0)};
-        std::vector<std::optional<std::uint32_t>> corner_table(corner_count);
+        corner_table.assign(corner_count, std::nullopt);
 
         for (std::size_t v = 1; v + 1 < corner_count; ++v) {
             const std::size_t tri[3] = {0, v, v + 1};
