@@ -299,14 +299,15 @@ TEST(Validation, MissingResourceSkipsTheBodyWithOneWarningAndKeepsTheTick) {
 TEST(Validation, OptionalAndResultResources) {
     App app;
     std::vector<std::string> seen;
-    app.add_systems(Update, system("opt", [&](std::optional<Res<Score>> s, kelva_base::Result<ResMut<Score>> r) {
+    app.add_systems(Update, system("opt", [&](std::optional<Res<Score>> s, kelva_base::Result<ResMut<Vel>> r) {
         seen.push_back(s ? std::to_string((*s)->value) : "none");
         seen.push_back(r.ok() ? "ok" : r.error().message());
     }));
     app.update();
     app.world().insert_resource(Score{4});
+    app.world().insert_resource(Vel{});
     app.update();
-    EXPECT_EQ(seen, (std::vector<std::string>{"none", "kelva_engine::ResMut<{anonymous}::Score>: Resource does not exist",
+    EXPECT_EQ(seen, (std::vector<std::string>{"none", "kelva_engine::ResMut<{anonymous}::Vel>: Resource does not exist",
                                               "4", "ok"}));
 }
 
@@ -534,6 +535,27 @@ TEST(Time, VirtualPausesRealDoesNot) {
     app.world().resource<VirtualTime>().unpause();
     app.update();
     EXPECT_EQ(app.world().resource<VirtualTime>().elapsed_ns, 2000u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Validation, ConflictingResourceHandlesAreASetupError) {
+    LogCapture capture;
+    World w;
+    auto id = register_system(w, "kelva_test::twice", [](ResMut<Score>, std::optional<Res<Score>>) {});
+    try {
+        (void)run_system(w, id);
+        FAIL() << "no panic";
+    } catch (const Panic& p) {
+        EXPECT_EQ(std::string(p.what()),
+                  "system kelva_test::twice has conflicting access to resource {anonymous}::Score");
+    }
+    // Two readers are fine.
+    w.insert_resource(Score{});
+    auto readers = register_system(w, "kelva_test::readers", [](Res<Score>, Res<Score>) {});
+    EXPECT_TRUE(run_system(w, readers).ok());
 }
 
 }  // namespace

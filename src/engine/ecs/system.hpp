@@ -148,7 +148,10 @@ struct Param;
 template <class T>
 struct Param<Res<T>> : detail::ParamDefaults {
     using State = World::ResourceSlot*;
-    static void init(State& s, World& w, const std::string&) { s = &w.resource_slot(type_index<T>()); }
+    static void init(State& s, World& w, SystemAccess& a) {
+        a.resource(type_index<T>(), type_name<T>(), false);
+        s = &w.resource_slot(type_index<T>());
+    }
     static std::optional<ParamFailure> validate(State& s, World&) {
         if (s->ptr) return std::nullopt;
         return ParamFailure{std::string(type_name<Res<T>>()), "Resource does not exist"};
@@ -161,7 +164,10 @@ struct Param<Res<T>> : detail::ParamDefaults {
 template <class T>
 struct Param<ResMut<T>> : detail::ParamDefaults {
     using State = World::ResourceSlot*;
-    static void init(State& s, World& w, const std::string&) { s = &w.resource_slot(type_index<T>()); }
+    static void init(State& s, World& w, SystemAccess& a) {
+        a.resource(type_index<T>(), type_name<T>(), true);
+        s = &w.resource_slot(type_index<T>());
+    }
     static std::optional<ParamFailure> validate(State& s, World&) {
         if (s->ptr) return std::nullopt;
         return ParamFailure{std::string(type_name<ResMut<T>>()), "Resource does not exist"};
@@ -174,7 +180,7 @@ struct Param<ResMut<T>> : detail::ParamDefaults {
 template <class R>
 struct Param<std::optional<R>, std::void_t<decltype(Param<R>::fetch)>> : detail::ParamDefaults {
     using State = typename Param<R>::State;
-    static void init(State& s, World& w, const std::string& n) { Param<R>::init(s, w, n); }
+    static void init(State& s, World& w, SystemAccess& n) { Param<R>::init(s, w, n); }
     static std::optional<R> fetch(State& s, SystemContext& c) {
         if (Param<R>::validate(s, *c.world)) return std::nullopt;
         return Param<R>::fetch(s, c);
@@ -184,7 +190,7 @@ struct Param<std::optional<R>, std::void_t<decltype(Param<R>::fetch)>> : detail:
 template <class R>
 struct Param<kelva_base::Result<R>, std::void_t<decltype(Param<R>::fetch)>> : detail::ParamDefaults {
     using State = typename Param<R>::State;
-    static void init(State& s, World& w, const std::string& n) { Param<R>::init(s, w, n); }
+    static void init(State& s, World& w, SystemAccess& n) { Param<R>::init(s, w, n); }
     static kelva_base::Result<R> fetch(State& s, SystemContext& c) {
         if (auto failure = Param<R>::validate(s, *c.world))
             return kelva_base::Error(failure->parameter + ": " + failure->message);
@@ -195,14 +201,14 @@ struct Param<kelva_base::Result<R>, std::void_t<decltype(Param<R>::fetch)>> : de
 template <class... Ts>
 struct Param<Query<Ts...>> : detail::ParamDefaults {
     using State = typename Query<Ts...>::Shared;
-    static void init(State& s, World& w, const std::string&) { s.init(w); }
+    static void init(State& s, World& w, SystemAccess&) { s.init(w); }
     static Query<Ts...> fetch(State& s, SystemContext& c) { return Query<Ts...>(s, c.ticks); }
 };
 
 template <>
 struct Param<Commands> : detail::ParamDefaults {
     struct State {};
-    static void init(State&, World&, const std::string&) {}
+    static void init(State&, World&, SystemAccess&) {}
     static Commands fetch(State&, SystemContext& c) { return Commands(*c.world, *c.commands); }
 };
 
@@ -210,21 +216,21 @@ template <>
 struct Param<World&> : detail::ParamDefaults {
     static constexpr bool exclusive = true;
     struct State {};
-    static void init(State&, World&, const std::string&) {}
+    static void init(State&, World&, SystemAccess&) {}
     static World& fetch(State&, SystemContext& c) { return *c.world; }
 };
 
 template <class T>
 struct Param<Local<T>> : detail::ParamDefaults {
     using State = T;
-    static void init(State&, World&, const std::string&) {}
+    static void init(State&, World&, SystemAccess&) {}
     static Local<T> fetch(State& s, SystemContext&) { return Local<T>(&s); }
 };
 
 template <class T>
 struct Param<In<T>> : detail::ParamDefaults {
     struct State {};
-    static void init(State&, World&, const std::string&) {}
+    static void init(State&, World&, SystemAccess&) {}
     static In<T> fetch(State&, SystemContext& c) { return In<T>{std::move(*static_cast<T*>(c.input))}; }
 };
 
@@ -234,7 +240,7 @@ struct Param<MessageReader<T>> : detail::ParamDefaults {
         World::ResourceSlot* slot = nullptr;
         std::uint64_t cursor = 0;
     };
-    static void init(State& s, World& w, const std::string&) { s.slot = &w.resource_slot(type_index<Messages<T>>()); }
+    static void init(State& s, World& w, SystemAccess&) { s.slot = &w.resource_slot(type_index<Messages<T>>()); }
     static std::optional<ParamFailure> validate(State& s, World&) {
         if (s.slot->ptr) return std::nullopt;
         return ParamFailure{std::string(type_name<MessageReader<T>>()), "Message not initialized"};
@@ -247,7 +253,7 @@ struct Param<MessageReader<T>> : detail::ParamDefaults {
 template <class T>
 struct Param<MessageWriter<T>> : detail::ParamDefaults {
     using State = World::ResourceSlot*;
-    static void init(State& s, World& w, const std::string&) { s = &w.resource_slot(type_index<Messages<T>>()); }
+    static void init(State& s, World& w, SystemAccess&) { s = &w.resource_slot(type_index<Messages<T>>()); }
     static std::optional<ParamFailure> validate(State& s, World&) {
         if (s->ptr) return std::nullopt;
         return ParamFailure{std::string(type_name<MessageWriter<T>>()), "Message not initialized"};
@@ -264,7 +270,7 @@ struct Param<RemovedComponents<T>> : detail::ParamDefaults {
         Storage<T>* storage = nullptr;
         std::uint64_t cursor = 0;
     };
-    static void init(State& s, World& w, const std::string&) { s.storage = &w.storage<T>(); }
+    static void init(State& s, World& w, SystemAccess&) { s.storage = &w.storage<T>(); }
     static RemovedComponents<T> fetch(State& s, SystemContext&) {
         return RemovedComponents<T>(&s.storage->removed(), &s.cursor);
     }
@@ -280,17 +286,17 @@ struct Param<G, std::void_t<typename G::kelva_group_self>> : detail::ParamDefaul
     using Members = decltype(G::kelva_group_members());
     using State = typename StatesOf<Members>::type;
 
-    static void init(State& s, World& w, const std::string& n) { init_all(s, w, n, Members{}); }
+    static void init(State& s, World& w, SystemAccess& n) { init_all(s, w, n, Members{}); }
     static std::optional<ParamFailure> validate(State& s, World& w) { return validate_all(s, w, Members{}); }
     static G fetch(State& s, SystemContext& c) { return fetch_all(s, c, Members{}); }
 
 private:
     template <class... M>
-    static void init_all(State& s, World& w, const std::string& n, detail::TypeList<M...>) {
+    static void init_all(State& s, World& w, SystemAccess& n, detail::TypeList<M...>) {
         init_each<0, M...>(s, w, n);
     }
     template <std::size_t I, class M = void, class... Rest>
-    static void init_each(State& s, World& w, const std::string& n) {
+    static void init_each(State& s, World& w, SystemAccess& n) {
         if constexpr (!std::is_void_v<M>) {
             Param<M>::init(std::get<I>(s), w, n);
             init_each<I + 1, Rest...>(s, w, n);
@@ -392,14 +398,17 @@ public:
     }
 
 protected:
-    void init_params(World& world) override { init_each<0, A...>(world); }
+    void init_params(World& world) override {
+        SystemAccess access(name_);
+        init_each<0, A...>(world, access);
+    }
 
 private:
     template <std::size_t I, class P = void, class... Rest>
-    void init_each(World& world) {
+    void init_each(World& world, SystemAccess& access) {
         if constexpr (!std::is_void_v<P>) {
-            Param<detail::ParamKey<P>>::init(std::get<I>(states_), world, name_);
-            init_each<I + 1, Rest...>(world);
+            Param<detail::ParamKey<P>>::init(std::get<I>(states_), world, access);
+            init_each<I + 1, Rest...>(world, access);
         }
     }
     template <std::size_t I, class P = void, class... Rest>

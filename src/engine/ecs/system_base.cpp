@@ -4,6 +4,14 @@
 
 namespace kelva_engine {
 
+void SystemAccess::resource(TypeIndex type, std::string_view name, bool write) {
+    for (auto& e : entries_) {
+        if (e.type != type || (!e.write && !write)) continue;
+        panic(fmt::format("system {} has conflicting access to resource {}", system_, name));
+    }
+    entries_.push_back(Entry{type, write});
+}
+
 void SystemBase::initialize(World& world) {
     if (world_id_ == 0) {
         init_params(world);

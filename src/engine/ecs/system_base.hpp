@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kelva_engine {
 
@@ -13,6 +14,22 @@ namespace kelva_engine {
 struct ParamFailure {
     std::string parameter;  // the parameter's type, or "Group::member"
     std::string message;    // "Resource does not exist", "Message not initialized"
+};
+
+// The resources a system's parameters read and write; two handles of which one writes are a
+// set-up error (fatal), as is writing one resource through two handles.
+class SystemAccess {
+public:
+    explicit SystemAccess(const std::string& system) : system_(system) {}
+    void resource(TypeIndex type, std::string_view name, bool write);
+
+private:
+    struct Entry {
+        TypeIndex type;
+        bool write;
+    };
+    const std::string& system_;
+    std::vector<Entry> entries_;
 };
 
 class SystemBase {
