@@ -202,13 +202,29 @@ TEST(Conditions, ResourceAddedAndChangedRelativeToTheConditionsLastRun) {
     app.init_resource<Trace>();
     app.add_systems(Update, KELVA_SYSTEM(sys_a).run_if(resource_added<Counters>()));
     app.add_systems(Update, KELVA_SYSTEM(sys_b).run_if(resource_changed<Counters>()));
+    app.add_systems(Update, KELVA_SYSTEM(sys_c).run_if(resource_exists_and_changed<Counters>()));
     app.update();  // absent: neither
     app.world().insert_resource(Counters{});
     app.update();  // added (and so changed)
     app.update();  // untouched
     app.world().get_resource_mut<Counters>()->first = 1;
     app.update();  // changed only
-    EXPECT_EQ(app.world().resource<Trace>(), (Trace{"a", "b", "b"}));
+    EXPECT_EQ(app.world().resource<Trace>(), (Trace{"a", "b", "c", "b", "c"}));
+}
+
+struct Ping {};
+
+TEST(Conditions, OnMessageSeesEachMessageOnce) {
+    App app;
+    app.init_resource<Trace>();
+    app.add_message<Ping>();
+    app.add_systems(Update, KELVA_SYSTEM(sys_a).run_if(on_message<Ping>()));
+    app.world().write_message(Ping{});
+    app.update();
+    app.update();  // still retained, but already seen
+    app.world().write_message(Ping{});
+    app.update();
+    EXPECT_EQ(app.world().resource<Trace>(), (Trace{"a", "a"}));
 }
 
 TEST(Conditions, SkippedSystemKeepsItsLastRunTick) {

@@ -89,6 +89,8 @@ struct Condition::Node {
 
 template <class F>
 Condition condition(std::string name, F f) {
+    static_assert(std::is_same_v<typename detail::FnTraits<std::decay_t<F>>::Out, bool>,
+                  "a run condition returns bool");
     auto node = std::make_shared<Condition::Node>();
     node->system = make_system(std::move(name), std::move(f));
     return Condition(std::move(node));
@@ -114,6 +116,22 @@ template <class T>
 Condition resource_changed() {
     return condition(fmt::format("kelva_engine::resource_changed<{}>", type_name<T>()),
                      [](std::optional<Res<T>> r) { return r && r->is_changed(); });
+}
+
+// Exists and changed since the condition last ran (absent: no).
+template <class T>
+Condition resource_exists_and_changed() {
+    return condition(fmt::format("kelva_engine::resource_exists_and_changed<{}>", type_name<T>()),
+                     [](std::optional<Res<T>> r) { return r && r->is_changed(); });
+}
+// Messages of T written since the condition last looked (each is counted once).
+template <class T>
+Condition on_message() {
+    return condition(fmt::format("kelva_engine::on_message<{}>", type_name<T>()), [](MessageReader<T> r) {
+        bool any = !r.is_empty();
+        r.clear();
+        return any;
+    });
 }
 
 // One or more systems with their sets, orderings and conditions.
