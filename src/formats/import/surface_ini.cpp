@@ -139,7 +139,8 @@ kelva_base::Result<SurfaceIni> parse_surface_ini(std::string_view text) {
         for (std::size_t i = 0; i < row.size(); ++i) row[i] = static_cast<std::uint16_t>(i);
 
     std::optional<std::size_t> row;
-    for (const auto& [number, line] : surface_ini_lines(text)) {
+    for (const auto& [line_number, line] : surface_ini_lines(text)) {
+        const std::size_t number = line_number;  // lambdas cannot capture bindings everywhere
         if (line.front() == '[') {
             if (line.size() < 2 || line.back() != ']')
                 return Error("SURFACE.INI line " + std::to_string(number) + ": invalid section header " +
