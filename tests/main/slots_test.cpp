@@ -394,3 +394,12 @@ TEST(SlotStore, ListingJsonForm) {
     SlotSummary empty_thumb{2, "E", 1, "r", std::string()};
     EXPECT_NE(listing_json({empty_thumb}).find("\"thumbnail\":[]"), std::string::npos);
 }
+
+TEST(SlotStore, ValueFormHasSortedKeys) {
+    SlotSummary s{4, "D", 9, "r", std::string("\x07", 1)};
+    EXPECT_EQ(kelva_base::json::to_compact(summary_value(s)),
+              "{\"description\":\"D\",\"modified_ms\":9,\"revision\":\"r\",\"slot\":4,\"thumbnail\":[7]}");
+    SlotSummary none{0, "Q", 1, "r", std::nullopt};
+    EXPECT_EQ(kelva_base::json::to_compact(listing_value({none})),
+              "[{\"description\":\"Q\",\"modified_ms\":1,\"revision\":\"r\",\"slot\":0,\"thumbnail\":null}]");
+}

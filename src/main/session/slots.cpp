@@ -415,6 +415,30 @@ void append_summary_json(std::string& out, const SlotSummary& s) {
     out += '}';
 }
 
+kelva_base::json::Value summary_value(const SlotSummary& s) {
+    using kelva_base::json::Value;
+    Value v = Value::object();
+    v.set("slot", Value(static_cast<std::uint64_t>(s.slot)));
+    v.set("description", Value(s.description));
+    v.set("modified_ms", Value(s.modified_ms));
+    v.set("revision", Value(s.revision));
+    if (s.thumbnail) {
+        Value bytes = Value::array();
+        for (unsigned char c : *s.thumbnail) bytes.push(Value(static_cast<std::uint64_t>(c)));
+        v.set("thumbnail", std::move(bytes));
+    } else {
+        v.set("thumbnail", Value(nullptr));
+    }
+    kelva_base::json::sort_members(v);
+    return v;
+}
+
+kelva_base::json::Value listing_value(const std::vector<SlotSummary>& slots) {
+    kelva_base::json::Value list = kelva_base::json::Value::array();
+    for (const auto& s : slots) list.push(summary_value(s));
+    return list;
+}
+
 std::string listing_json(const std::vector<SlotSummary>& slots) {
     std::string out = "[";
     for (size_t i = 0; i < slots.size(); ++i) {

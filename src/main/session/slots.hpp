@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/error.hpp"
+#include "base/json.hpp"
 
 namespace kelva::session::slots {
 
@@ -143,6 +144,10 @@ kelva_base::Status validate_description(std::string_view text);
 
 // A new revision token "{unix nanoseconds}-{pid}-{counter}".
 kelva_base::Result<std::string> make_revision();
+
+// The in-memory JSON object of one record, members in byte order of their keys (control replies).
+kelva_base::json::Value summary_value(const SlotSummary& s);
+kelva_base::json::Value listing_value(const std::vector<SlotSummary>& slots);
 
 // The listing as one compact JSON array (keys in declaration order).
 std::string listing_json(const std::vector<SlotSummary>& slots);

@@ -1,0 +1,50 @@
+// labels: launch
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+
+#include <cstdlib>
+#include <thread>
+
+#include "app/process.hpp"
+
+namespace {
+
+std::size_t stack_of_new_thread() {
+    std::size_t size = 0;
+    std::thread t([&] {
+        pthread_attr_t attr;
+        if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+            pthread_attr_getstacksize(&attr, &size);
+            pthread_attr_destroy(&attr);
+        }
+    });
+    t.join();
+    return size;
+}
+
+}  // namespace
+
+TEST(ThreadStack, DefaultAndConfigured) {
+    ::unsetenv("KELVA_MIN_STACK");
+    EXPECT_EQ(kelva_app::configure_default_thread_stack(), kelva_app::kDefaultThreadStack);
+    EXPECT_GE(stack_of_new_thread(), kelva_app::kDefaultThreadStack);
+
+    // A size the user configured is kept (what new threads are asked for; glibc may still hand
+    // out a larger cached stack).
+    ::setenv("KELVA_MIN_STACK", "16777216", 1);
+    EXPECT_EQ(kelva_app::configure_default_thread_stack(), 16777216u);
+    ::unsetenv("KELVA_MIN_STACK");
+    pthread_attr_t attr;
+    ASSERT_EQ(pthread_getattr_default_np(&attr), 0);
+    std::size_t requested = 0;
+    pthread_attr_getstacksize(&attr, &requested);
+    pthread_attr_destroy(&attr);
+    EXPECT_EQ(requested, 16777216u);
+    EXPECT_GE(stack_of_new_thread(), 16777216u);
+
+    EXPECT_EQ(kelva_app::parse_stack_size(std::string("abc")), std::nullopt);
+    EXPECT_EQ(kelva_app::parse_stack_size(std::string("0")), std::nullopt);
+    EXPECT_EQ(kelva_app::parse_stack_size(std::string("")), std::nullopt);
+    EXPECT_EQ(kelva_app::parse_stack_size(std::string("99999999999999999999999")), std::nullopt);
+}
