@@ -103,35 +103,50 @@ constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8
 
 bool Reader::parse_number(Number& out) {
     const char* start = p_;
+    const char* p = p_;
+    const char* const end = end_;
     bool negative = false;
-    if (*p_ == '-') {
+    if (*p == '-') {
         negative = true;
-        ++p_;
-        if (p_ == end_) return fail_here("EOF while parsing a value");
+        ++p;
+        if (p == end) {
+            p_ = p;
+            return fail_here("EOF while parsing a value");
+        }
     }
-    char c = *p_;
     std::uint64_t sig = 0;
-    if (c == '0') {
-        ++p_;
-        if (p_ < end_ && is_digit(*p_)) return fail_peek("invalid number");
-    } else if (c >= '1' && c <= '9') {
-        sig = static_cast<std::uint64_t>(c - '0');
-        ++p_;
-        while (p_ < end_ && is_digit(*p_)) {
-            std::uint64_t d = static_cast<std::uint64_t>(*p_ - '0');
-            if (sig > 1844674407370955161ull || (sig == 1844674407370955161ull && d > 5)) {
+    if (*p == '0') {
+        ++p;
+        if (p < end && is_digit(*p)) {
+            p_ = p;
+            return fail_peek("invalid number");
+        }
+    } else if (is_digit(*p)) {
+        // Nineteen digits always fit 64 bits; a twentieth may.
+        const char* limit = end - p > 19 ? p + 19 : end;
+        do {
+            sig = sig * 10 + static_cast<std::uint64_t>(*p - '0');
+            ++p;
+        } while (p < limit && is_digit(*p));
+        if (p < end && is_digit(*p)) {
+            std::uint64_t d = static_cast<std::uint64_t>(*p - '0');
+            bool more = p + 1 < end && is_digit(p[1]);
+            if (!more && (sig < 1844674407370955161ull || (sig == 1844674407370955161ull && d <= 5))) {
+                sig = sig * 10 + d;
+                ++p;
+            } else {
                 // Beyond 64 bits: the number becomes floating.
-                while (p_ < end_ && is_digit(*p_)) ++p_;
+                while (p < end && is_digit(*p)) ++p;
+                p_ = p;
                 return float_from_text(start, negative, out);
             }
-            sig = sig * 10 + d;
-            ++p_;
         }
     } else {
-        ++p_;
+        p_ = p + 1;
         return fail_here("invalid number");
     }
-    if (p_ < end_ && (*p_ == '.' || *p_ == 'e' || *p_ == 'E')) return float_from_text(start, negative, out);
+    p_ = p;
+    if (p < end && (*p == '.' || *p == 'e' || *p == 'E')) return float_tail(start, negative, sig, out);
     if (!negative) {
         out = Number::from_u64(sig);
     } else if (sig == 0) {
@@ -144,15 +159,78 @@ bool Reader::parse_number(Number& out) {
     return true;
 }
 
+// The integer digits (fitting 64 bits) are consumed: reads the fraction and
+// exponent in one pass, converting exactly when a single rounding suffices.
+bool Reader::float_tail(const char* start, bool negative, std::uint64_t sig, Number& out) {
+    const char* p = p_;
+    std::ptrdiff_t int_digits = p - start - (negative ? 1 : 0);
+    int sig_digits = sig == 0 ? 0 : static_cast<int>(int_digits);
+    bool exact = int_digits <= 19;
+    long exp10 = 0;
+    if (*p == '.') {
+        ++p;
+        if (p == end_) {
+            p_ = p;
+            return fail_peek("EOF while parsing a value");
+        }
+        if (!is_digit(*p)) {
+            p_ = p;
+            return fail_peek("invalid number");
+        }
+        do {
+            unsigned d = static_cast<unsigned>(*p - '0');
+            if (sig_digits < 19) {
+                sig = sig * 10 + d;
+                if (sig != 0) ++sig_digits;
+                --exp10;
+            } else if (d != 0) {
+                exact = false;
+            }
+            ++p;
+        } while (p < end_ && is_digit(*p));
+    }
+    if (p < end_ && (*p == 'e' || *p == 'E')) {
+        ++p;
+        bool eneg = false;
+        if (p < end_ && (*p == '+' || *p == '-')) eneg = (*p++ == '-');
+        if (p == end_) {
+            p_ = p;
+            return fail_here("EOF while parsing a value");
+        }
+        if (!is_digit(*p)) {
+            p_ = p + 1;
+            return fail_here("invalid number");
+        }
+        long e = 0;
+        do {
+            if (e < 100000000) e = e * 10 + (*p - '0');
+            ++p;
+        } while (p < end_ && is_digit(*p));
+        exp10 += eneg ? -e : e;
+    }
+    p_ = p;
+    if (exact && sig <= (1ull << 53) && exp10 >= -22 && exp10 <= 22) {
+        double d = static_cast<double>(sig);
+        d = exp10 >= 0 ? d * kPow10[exp10] : d / kPow10[-exp10];
+        out = Number::from_f64(negative ? -d : d);
+        return true;
+    }
+    if (exact && sig == 0) {
+        out = Number::from_f64(negative ? -0.0 : 0.0);
+        return true;
+    }
+    return float_from_text(start, negative, out, true);
+}
+
 // The integer digits are consumed; reads the fraction and exponent, then converts.
-bool Reader::float_from_text(const char* start, bool negative, Number& out) {
-    if (p_ < end_ && *p_ == '.') {
+bool Reader::float_from_text(const char* start, bool negative, Number& out, bool scanned) {
+    if (!scanned && p_ < end_ && *p_ == '.') {
         ++p_;
         if (p_ == end_) return fail_peek("EOF while parsing a value");
         if (!is_digit(*p_)) return fail_peek("invalid number");
         while (p_ < end_ && is_digit(*p_)) ++p_;
     }
-    if (p_ < end_ && (*p_ == 'e' || *p_ == 'E')) {
+    if (!scanned && p_ < end_ && (*p_ == 'e' || *p_ == 'E')) {
         ++p_;
         if (p_ < end_ && (*p_ == '+' || *p_ == '-')) ++p_;
         if (p_ == end_) return fail_here("EOF while parsing a value");
@@ -440,26 +518,7 @@ bool Reader::parse_ident(const char* rest) {
 
 // ---------------------------------------------------------------- containers
 
-bool Reader::next_element(bool& first, bool& has) {
-    int c = peek();
-    if (c < 0) return fail_peek("EOF while parsing a list");
-    if (c == ']') {
-        has = false;
-        return true;
-    }
-    if (first) {
-        first = false;
-        has = true;
-        return true;
-    }
-    if (c != ',') return fail_peek("expected `,` or `]`");
-    ++p_;
-    c = peek();
-    if (c == ']') return fail_peek("trailing comma");
-    if (c < 0) return fail_peek("EOF while parsing a value");
-    has = true;
-    return true;
-}
+
 
 bool Reader::end_array() {
     int c = peek();
@@ -475,39 +534,6 @@ bool Reader::end_array() {
     }
     if (c < 0) return fail_peek("EOF while parsing a list");
     return fail_peek("trailing characters");
-}
-
-bool Reader::next_member(bool& first, bool& has) {
-    int c = peek();
-    if (c < 0) return fail_peek("EOF while parsing an object");
-    if (c == '}') {
-        has = false;
-        return true;
-    }
-    if (first) {
-        first = false;
-    } else {
-        if (c != ',') return fail_peek("expected `,` or `}`");
-        ++p_;
-        c = peek();
-    }
-    if (c == '"') {
-        has = true;
-        return true;
-    }
-    if (c == '}') return fail_peek("trailing comma");
-    if (c < 0) return fail_peek("EOF while parsing a value");
-    return fail_peek("key must be a string");
-}
-
-bool Reader::colon() {
-    int c = peek();
-    if (c == ':') {
-        ++p_;
-        return true;
-    }
-    if (c < 0) return fail_peek("EOF while parsing an object");
-    return fail_peek("expected `:`");
 }
 
 bool Reader::end_object() {

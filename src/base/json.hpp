@@ -313,7 +313,8 @@ private:
     bool parse_escape();
     bool parse_hex4(std::uint32_t& out);
     bool utf8_sequence();
-    bool float_from_text(const char* start, bool negative, Number& out);
+    bool float_from_text(const char* start, bool negative, Number& out, bool scanned = false);
+    bool float_tail(const char* start, bool negative, std::uint64_t sig, Number& out);
     bool read_value_impl(Value& out, bool sorted);
 
     const char* begin_;
@@ -329,6 +330,60 @@ private:
     std::uint64_t given_column_ = 0;
     std::vector<char> skip_stack_;
 };
+
+inline bool Reader::next_element(bool& first, bool& has) {
+    int c = peek();
+    if (c < 0) return fail_peek("EOF while parsing a list");
+    if (c == ']') {
+        has = false;
+        return true;
+    }
+    if (first) {
+        first = false;
+        has = true;
+        return true;
+    }
+    if (c != ',') return fail_peek("expected `,` or `]`");
+    ++p_;
+    c = peek();
+    if (c == ']') return fail_peek("trailing comma");
+    if (c < 0) return fail_peek("EOF while parsing a value");
+    has = true;
+    return true;
+}
+
+inline bool Reader::next_member(bool& first, bool& has) {
+    int c = peek();
+    if (c < 0) return fail_peek("EOF while parsing an object");
+    if (c == '}') {
+        has = false;
+        return true;
+    }
+    if (first) {
+        first = false;
+    } else {
+        if (c != ',') return fail_peek("expected `,` or `}`");
+        ++p_;
+        c = peek();
+    }
+    if (c == '"') {
+        has = true;
+        return true;
+    }
+    if (c == '}') return fail_peek("trailing comma");
+    if (c < 0) return fail_peek("EOF while parsing a value");
+    return fail_peek("key must be a string");
+}
+
+inline bool Reader::colon() {
+    int c = peek();
+    if (c == ':') {
+        ++p_;
+        return true;
+    }
+    if (c < 0) return fail_peek("EOF while parsing an object");
+    return fail_peek("expected `:`");
+}
 
 // Reads a whole document as a free value (objects sorted by key, last repeat wins).
 Result<Value> parse(std::string_view text);
