@@ -953,6 +953,18 @@ void Writer::number(const Number& n) {
     }
 }
 
+void Writer::note_non_finite() {
+    if (!strict_floats_ || !refused_.empty()) return;
+    if (context_record_.empty()) {
+        refused_ = "value holds a non-finite float";
+        return;
+    }
+    refused_.append(context_record_);
+    refused_ += " field `";
+    refused_.append(context_field_);
+    refused_ += "` holds a non-finite float";
+}
+
 void Writer::separator() {
     if (style_ == Style::Compact) {
         if (!first_) out_.push_back(',');

@@ -187,6 +187,19 @@ public:
     const std::string& out() const { return out_; }
     std::string take() { return std::move(out_); }
 
+    // Strict floats: a non-finite float is still written as null, but the first
+    // one is remembered with the record and field being written, so that a
+    // caller can refuse text its own reader would refuse.
+    void set_strict_floats(bool strict) { strict_floats_ = strict; }
+    void set_context(std::string_view record, std::string_view field) {
+        context_record_ = record;
+        context_field_ = field;
+    }
+    std::pair<std::string_view, std::string_view> context() const { return {context_record_, context_field_}; }
+    void note_non_finite();
+    // "{Record} field `{field}` holds a non-finite float", or empty.
+    const std::string& refused() const { return refused_; }
+
 private:
     void before_value() {
         if (after_key_) {
@@ -204,7 +217,11 @@ private:
     Style style_;
     bool first_ = true;
     bool after_key_ = false;
+    bool strict_floats_ = false;
     std::uint32_t depth_ = 0;
+    std::string_view context_record_;
+    std::string_view context_field_;
+    std::string refused_;
 };
 
 // Writes a free value; objects in their stored order.

@@ -22,6 +22,7 @@
 // (externally tagged), Internal<V> (tag "type", members buffered first) or
 // Untagged<V>. A Codec<T> specialization replaces the built-in rule for T.
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -1175,11 +1176,13 @@ namespace detail {
 
 template <class T>
 void write_fields(Writer& w, const T& v) {
+    auto saved = w.context();
     std::apply(
         [&](const auto&... f) {
-            ((w.key(f.key), write(w, v.*(f.member))), ...);
+            ((w.key(f.key), w.set_context(Record<T>::name, f.key), write(w, v.*(f.member))), ...);
         },
         Record<T>::fields);
+    w.set_context(saved.first, saved.second);
 }
 
 template <class V, std::size_t I>
@@ -1246,8 +1249,10 @@ void write(Writer& w, const T& v) {
     } else if constexpr (std::is_same_v<T, Usize>) {
         w.u64(v.value);
     } else if constexpr (std::is_same_v<T, float>) {
+        if (!std::isfinite(v)) w.note_non_finite();
         w.f32(v);
     } else if constexpr (std::is_same_v<T, double>) {
+        if (!std::isfinite(v)) w.note_non_finite();
         w.f64(v);
     } else if constexpr (std::is_same_v<T, std::string>) {
         w.string(v);
