@@ -346,12 +346,14 @@ Result<Call> read_call_arguments(OperandCursor& c, std::uint16_t function_id, st
 
 Result<Step> decode_instruction(Bytes code, std::uint32_t offset, const ScriptDefinitions& defs) {
     OperandCursor c(code, defs, offset);
-    const std::string prefix = "script instruction " + std::to_string(offset) + ": ";
+    auto prefixed = [offset](const std::string& text) {
+        return fail("script instruction " + std::to_string(offset) + ": " + text);
+    };
     auto opcode = read_u8(c);
-    if (!opcode.ok()) return fail(prefix + opcode.error().message());
+    if (!opcode.ok()) return prefixed(opcode.error().message());
     auto operation = decode_operation(c, *opcode, offset);
-    if (!operation.ok()) return fail(prefix + operation.error().message());
-    if (c.position > std::numeric_limits<std::uint32_t>::max()) return fail(prefix + "continuation exceeds u32");
+    if (!operation.ok()) return prefixed(operation.error().message());
+    if (c.position > std::numeric_limits<std::uint32_t>::max()) return prefixed("continuation exceeds u32");
     return Step{std::move(operation).value(), static_cast<std::uint32_t>(c.position)};
 }
 
@@ -362,12 +364,12 @@ Result<Steps> decode_script(Bytes code, std::uint32_t start, const ScriptDefinit
         const std::uint32_t x = *pending.begin();
         pending.erase(pending.begin());
         if (steps.count(x)) continue;
-        const std::string prefix = "script instruction " + std::to_string(x) + ": ";
-        if (x >= code.size()) return fail(prefix + "target outside script");
+        auto prefix = [x] { return "script instruction " + std::to_string(x) + ": "; };
+        if (x >= code.size()) return fail(prefix() + "target outside script");
         auto after = steps.lower_bound(x);
         if (after != steps.begin()) {
             auto before = std::prev(after);
-            if (before->second.next > x) return fail(prefix + "target inside instruction " + std::to_string(before->first));
+            if (before->second.next > x) return fail(prefix() + "target inside instruction " + std::to_string(before->first));
         }
         auto decoded = decode_instruction(code, x, defs);
         Step step;
@@ -379,7 +381,7 @@ Result<Steps> decode_script(Bytes code, std::uint32_t start, const ScriptDefinit
             step = Step{op::Unsupported{text}, x};
         }
         if (after != steps.end() && after->first < step.next)
-            return fail(prefix + "overlaps instruction " + std::to_string(after->first));
+            return fail(prefix() + "overlaps instruction " + std::to_string(after->first));
         std::visit(
             [&](const auto& o) {
                 using T = std::decay_t<decltype(o)>;
