@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "base/bytes.hpp"
+#include "formats/import/lossy_text.hpp"
 
 namespace olvex::import::kvx {
 
@@ -294,62 +295,9 @@ std::array<std::int16_t, 15> RaexRecord::values() const {
             taunt_id,   unknown_12, unknown_14, unknown_16, range_min, range_ideal, range_max};
 }
 
-std::string utf8_lossy(Bytes bytes) {
-    std::string out;
-    out.reserve(bytes.size());
-    const std::size_t n = bytes.size();
-    std::size_t i = 0;
-    while (i < n) {
-        const std::uint8_t b = bytes[i];
-        if (b < 0x80) {
-            out.push_back(static_cast<char>(b));
-            ++i;
-            continue;
-        }
-        std::size_t need = 0;
-        std::uint8_t lo = 0x80, hi = 0xBF;
-        if (b >= 0xC2 && b <= 0xDF) {
-            need = 1;
-        } else if (b == 0xE0) {
-            need = 2, lo = 0xA0;
-        } else if ((b >= 0xE1 && b <= 0xEC) || b == 0xEE || b == 0xEF) {
-            need = 2;
-        } else if (b == 0xED) {
-            need = 2, hi = 0x9F;
-        } else if (b == 0xF0) {
-            need = 3, lo = 0x90;
-        } else if (b >= 0xF1 && b <= 0xF3) {
-            need = 3;
-        } else if (b == 0xF4) {
-            need = 3, hi = 0x8F;
-        }
-        std::size_t matched = 0;
-        if (need > 0) {
-            while (matched < need && i + 1 + matched < n) {
-                const std::uint8_t c = bytes[i + 1 + matched];
-                const std::uint8_t clo = matched == 0 ? lo : 0x80, chi = matched == 0 ? hi : 0xBF;
-                if (c < clo || c > chi) break;
-                ++matched;
-            }
-        }
-        if (need > 0 && matched == need) {
-            out.append(reinterpret_cast<const char*>(bytes.data() + i), need + 1);
-            i += need + 1;
-        } else {
-            out.append("\xEF\xBF\xBD");
-            i += 1 + matched;
-        }
-    }
-    return out;
-}
+std::string utf8_lossy(Bytes bytes) { return lossy::utf8(bytes); }
 
-std::string name_text(Bytes field) {
-    std::size_t first = 0, last = field.size();
-    while (first < last && field[first] == 0) ++first;
-    while (last > first && field[last - 1] == 0) --last;
-    // NUL is plain ASCII, so trimming bytes equals trimming decoded characters.
-    return utf8_lossy(field.subspan(first, last - first));
-}
+std::string name_text(Bytes field) { return lossy::utf8_trim_nul(field); }
 
 std::string KvxSection::tag_text() const { return utf8_lossy(Bytes(header.tag.data(), 4)); }
 
