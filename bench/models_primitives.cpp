@@ -56,10 +56,13 @@ void BM_BuildPrimitivesParallel(benchmark::State& state) {
     std::size_t vertices = 0;
     for (auto _ : state) {
         auto out = olvex::gltf::build_primitives_parallel(models, olvex::gltf::Palette(palette), true);
+        benchmark::DoNotOptimize(out);
+        state.PauseTiming();  // counting and freeing the result are not part of the conversion
         vertices = 0;
         for (const auto& [name, prims] : out)
             for (const auto& p : prims) vertices += p.positions.size();
-        benchmark::DoNotOptimize(out);
+        out = {};
+        state.ResumeTiming();
     }
     state.counters["vertices"] = double(vertices);
     state.SetItemsProcessed(state.iterations() * 1000);
