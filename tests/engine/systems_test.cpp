@@ -559,3 +559,29 @@ TEST(Validation, ConflictingResourceHandlesAreASetupError) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Systems, ASystemBelongsToTheWorldItWasInitializedWith) {
+    LogCapture capture;
+    World first, second;
+    auto sys = make_system("kelva_test::bound", [] {});
+    sys->initialize(first);
+    EXPECT_FALSE(sys->run(first).has_value());
+    try {
+        sys->initialize(second);
+        FAIL();
+    } catch (const Panic& p) {
+        EXPECT_EQ(std::string(p.what()), "System built with a different world than the one it was added to.");
+    }
+    try {
+        (void)sys->run(second);
+        FAIL();
+    } catch (const Panic& p) {
+        EXPECT_EQ(std::string(p.what()),
+                  "Encountered a mismatched World. A System cannot be used with Worlds other than the one it was "
+                  "initialized with.");
+    }
+}
+
+}  // namespace

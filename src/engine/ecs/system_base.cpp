@@ -29,7 +29,7 @@ void SystemBase::check_world(const World& world) const {
 }
 
 std::optional<ParamFailure> SystemBase::run(World& world, void* input, void* output) {
-    initialize(world);
+    if (!initialized()) initialize(world);
     check_world(world);
     if (auto failure = validate(world)) {
         if (!warned_) {
