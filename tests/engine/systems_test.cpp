@@ -585,3 +585,18 @@ TEST(Systems, ASystemBelongsToTheWorldItWasInitializedWith) {
 }
 
 }  // namespace
+
+namespace kelva_render::camera_plugin {
+std::string build_name() { return KELVA_CLOSURE_NAME(); }
+}  // namespace kelva_render::camera_plugin
+
+namespace {
+
+TEST(Systems, ClosureNamesFollowTheEnclosingFunction) {
+    EXPECT_EQ(kelva_render::camera_plugin::build_name(), "kelva_render::camera_plugin::build_name::{{closure}}");
+    EXPECT_EQ(closure_name("void kelva_render::CameraPlugin::build(kelva_engine::App&)"),
+              "kelva_render::CameraPlugin::build::{{closure}}");
+    EXPECT_EQ(closure_name("std::vector<int> a::f<std::pair<int, int> >(int)"), "a::f<std::pair<int, int> >::{{closure}}");
+}
+
+}  // namespace

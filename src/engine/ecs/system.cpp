@@ -86,6 +86,32 @@ void remember_cached(World& world, std::uintptr_t identity, SystemId id) {
 
 }  // namespace detail
 
+std::string closure_name(std::string_view text) {
+    // Cut the parameter list: the first '(' outside template brackets.
+    int depth = 0;
+    std::size_t end = text.size();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '<') ++depth;
+        else if (c == '>') --depth;
+        else if (c == '(' && depth == 0) {
+            end = i;
+            break;
+        }
+    }
+    std::string_view head = text.substr(0, end);
+    // Drop the return type: everything up to the last space outside template brackets.
+    depth = 0;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < head.size(); ++i) {
+        char c = head[i];
+        if (c == '<') ++depth;
+        else if (c == '>') --depth;
+        else if (c == ' ' && depth == 0) start = i + 1;
+    }
+    return std::string(head.substr(start)) + "::{{closure}}";
+}
+
 bool unregister_system(World& world, SystemId id) {
     auto& slots = world.one_shots();
     if (id.index >= slots.size() || !slots[id.index].registered || slots[id.index].generation != id.generation)

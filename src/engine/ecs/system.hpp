@@ -438,6 +438,11 @@ private:
     std::tuple<typename Param<detail::ParamKey<A>>::State...> states_;
 };
 
+// "ns::Type::function::{{closure}}" from the __PRETTY_FUNCTION__ text of the enclosing function.
+std::string closure_name(std::string_view pretty_function);
+// The printed name of a closure defined in the current function.
+#define KELVA_CLOSURE_NAME() ::kelva_engine::closure_name(__PRETTY_FUNCTION__)
+
 template <class F>
 std::unique_ptr<SystemBase> make_system(std::string name, F f) {
     using Fn = std::decay_t<F>;
