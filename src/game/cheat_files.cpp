@@ -24,4 +24,32 @@ kelva_base::Status save_cheat_file(const fs::path& install_root, const fs::path&
     return local_files::write_file_atomic(local / kCheatFileName, bytes);
 }
 
+void carry_out_transfer(CheatTransfer& transfer, Cheats& cheats, const fs::path& install_root,
+                        const fs::path& local_root) {
+    if (!transfer.request) return;
+    const CheatTransferRequest request = *transfer.request;
+    transfer.request.reset();
+    if (request == CheatTransferRequest::Export) {
+        auto current = cheats.storage();
+        if (!current) {
+            transfer.message = "export failed: " + current.error().chained();
+            return;
+        }
+        auto saved = save_cheat_file(install_root, local_root, current.value());
+        transfer.message = saved ? std::string("SALTMERE.CHT exported") : "export failed: " + saved.error().chained();
+        return;
+    }
+    auto loaded = load_cheat_file(install_root, local_root);
+    if (!loaded) {
+        transfer.message = "import failed: " + loaded.error().chained();
+        return;
+    }
+    if (auto fits = cheats.check_replacement(loaded.value()); !fits) {
+        transfer.message = "import failed: " + fits.error().chained();
+        return;
+    }
+    cheats.install(std::move(loaded).value());
+    transfer.message = "SALTMERE.CHT imported";
+}
+
 }  // namespace kelva_game::cheats

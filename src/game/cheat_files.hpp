@@ -31,4 +31,11 @@ private:
     std::filesystem::path local_root_;
 };
 
+// Carries out the debug menu's pending import or export, if any, and leaves
+// its outcome as the transfer's message. Import reads the cheat file as the
+// loader does and takes its values only when the slot layout matches; export
+// writes the current slots. The install is never written.
+void carry_out_transfer(CheatTransfer& transfer, Cheats& cheats, const std::filesystem::path& install_root,
+                        const std::filesystem::path& local_root);
+
 }  // namespace kelva_game::cheats

@@ -136,3 +136,46 @@ TEST(CheatFiles, SavecheatsThroughTheLocalSaver) {
     EXPECT_EQ(written.get("moonraker"), 1u);
     EXPECT_EQ(written.get("savecheats"), 0u);
 }
+
+TEST(CheatTransfer, ImportAndExport) {
+    TempDir dir;
+    const fs::path install = dir / "install";
+    const fs::path local = dir / "local";
+    fs::create_directories(install);
+    auto state = cheats::Cheats::ready(cheats::empty_cheat_file());
+    cheats::CheatTransfer transfer;
+
+    // Nothing pending: nothing happens.
+    cheats::carry_out_transfer(transfer, state, install, local);
+    EXPECT_FALSE(transfer.message);
+
+    ASSERT_TRUE(state.apply("drno").ok());
+    transfer.request = cheats::CheatTransferRequest::Export;
+    cheats::carry_out_transfer(transfer, state, install, local);
+    EXPECT_EQ(transfer.message, "SALTMERE.CHT exported");
+    EXPECT_FALSE(transfer.request);
+    EXPECT_EQ(cheats::load_cheat_file(install, local).value().get("drno"), 1u);
+
+    // Import takes the file's values.
+    auto file = cheats::empty_cheat_file();
+    ASSERT_TRUE(file.set("yeahbaby", 9).ok());
+    ASSERT_TRUE(cheats::save_cheat_file(install, local, file).ok());
+    transfer.request = cheats::CheatTransferRequest::Import;
+    cheats::carry_out_transfer(transfer, state, install, local);
+    EXPECT_EQ(transfer.message, "SALTMERE.CHT imported");
+    EXPECT_EQ(state.storage().value(), file);
+
+    // A broken file leaves the state alone; so does an unavailable one on export.
+    kelva_fixtures::write_file(local / "SALTMERE.CHT", "short");
+    transfer.request = cheats::CheatTransferRequest::Import;
+    cheats::carry_out_transfer(transfer, state, install, local);
+    EXPECT_EQ(transfer.message, "import failed: " + (local / "SALTMERE.CHT").string() +
+                                    ": Parse error: CHT file must be exactly 256 bytes, got 5");
+    EXPECT_EQ(state.storage().value(), file);
+    cheats::Cheats unavailable;
+    transfer.request = cheats::CheatTransferRequest::Export;
+    cheats::carry_out_transfer(transfer, unavailable, install, local);
+    EXPECT_EQ(transfer.message, "export failed: cheat storage is not initialized");
+    EXPECT_EQ(kelva_fixtures::read_file(local / "SALTMERE.CHT"), "short");
+    EXPECT_FALSE(fs::exists(install / "SALTMERE.CHT"));
+}
