@@ -11,8 +11,19 @@ namespace kelva_game::cheats {
 inline constexpr const char* kCheatFileName = "SALTMERE.CHT";
 
 // The first cheat file found (local root, then install), or the empty cheat file.
+kelva_base::Result<CheatFile> read_cheat_file(const std::filesystem::path& install_root,
+                                              const std::filesystem::path& local_root);
+
+// The cheat list as the game starts with it: read_cheat_file, then the slots
+// "task", "animation" and "nodemarker" taken from the install's SYSTEM.INI
+// ([system] task_system, animation_system; [debug] node_marker).
 kelva_base::Result<CheatFile> load_cheat_file(const std::filesystem::path& install_root,
                                               const std::filesystem::path& local_root);
+
+// The cheat state for a known install: ready with load_cheat_file's list, or
+// unavailable with "SALTMERE.CHT: " and the failure; saving goes to the
+// local-state root.
+Cheats load_cheats(const std::filesystem::path& install_root, const std::filesystem::path& local_root);
 // Writes the 64 values as SALTMERE.CHT into the local-state root.
 kelva_base::Status save_cheat_file(const std::filesystem::path& install_root, const std::filesystem::path& local_root,
                                    const CheatFile& file);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "base/error.hpp"
@@ -18,6 +19,9 @@ kelva_base::Result<std::optional<std::vector<std::uint8_t>>> read_file(const std
 
 // Replaces the file whole, creating missing folders; "writing {path}" on failure.
 kelva_base::Status write_file_atomic(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+
+// Strict UTF-8: no overlong forms, surrogates or code points above U+10FFFF.
+bool valid_utf8(std::string_view text);
 
 // `folder` made absolute with its nearest existing ancestor resolved; refused
 // when it has a ".." component or lies inside the install (whole components).
