@@ -333,7 +333,6 @@ std::variant<Model3d, ParseFailure, OlvexError> parse_software_frames(Bytes data
     PointBudget budget(data.size());
     for (std::uint64_t j = 0; j < model.frame_entries.size(); ++j) {
         const FrameEntry& entry = model.frame_entries[j];
-        if (!budget.take(vc + fc)) return budget_error(data.size());
         std::vector<Vec3> vertices;
         if (compressed && j != reference) {
             const std::uint64_t vo = entry.vertex_offset;
@@ -366,6 +365,8 @@ std::variant<Model3d, ParseFailure, OlvexError> parse_software_frames(Bytes data
             if (!fits(data, no, 12 * fc)) return failed_check(data.size());
             normals = read_scaled_points(data, no, h.face_count);
         }
+        // One frame is at most the size of the file; the budget bounds the sum.
+        if (!budget.take(vc + fc)) return budget_error(data.size());
         model.frame_vertices.push_back(std::move(vertices));
         model.frame_normals.push_back(std::move(normals));
     }

@@ -374,6 +374,26 @@ TEST(Model3dFrames, SharedFrameDataIsBounded) {
     EXPECT_EQ(parse_ok(writer.bytes()).frame_vertices.size(), 3u);
 }
 
+TEST(Model3dFrames, SharedSoftwareFrameDataIsBounded) {
+    const std::uint32_t vertices = 200000;
+    ModelWriter writer("v2.7");
+    const std::uint32_t block = writer.append(ByteVec(std::size_t(vertices) * 12, 0));
+    ByteVec entries;
+    for (int i = 0; i < 64; ++i) {
+        ByteVec e = encode_words({block, 0, 0, 0});
+        entries.insert(entries.end(), e.begin(), e.end());
+    }
+    const std::uint32_t at = writer.append(entries);
+    ByteVec dir(24, 0);
+    patch_u32le(dir, 0, at);
+    const std::uint32_t directory = writer.append(dir);
+    writer.word(w::kVertexCount, vertices).word(w::kNumFrames, 64).word(w::kFrameData, directory);
+    const std::string message = parse_error(writer.bytes());
+    EXPECT_EQ(message.rfind("Failed to parse 3D model file: frame lists exceed ", 0), 0u) << message;
+    writer.word(w::kNumFrames, 2);
+    EXPECT_EQ(parse_ok(writer.bytes()).frame_vertices.size(), 2u);
+}
+
 // A software model with compressed frames: frame 0 is the reference.
 struct SoftwareModel {
     ByteVec bytes;
