@@ -1,7 +1,11 @@
 #include "game/local_files.hpp"
 
+#ifdef _WIN32
+#include <process.h>
+#else
 #include <fcntl.h>
 #include <unistd.h>
+#endif
 
 #include <atomic>
 #include <cerrno>
@@ -58,6 +62,26 @@ kelva_base::Status write_file_atomic(const fs::path& path, std::span<const std::
     const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
     fs::create_directories(folder, ec);
     if (ec) return Error(ec.message()).context(context);
+#ifdef _WIN32
+    const fs::path temp = folder / ("." + path.filename().string() + ".tmp-" + std::to_string(::_getpid()) + "-" +
+                                    std::to_string(counter.fetch_add(1)));
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        out.flush();
+        if (!out) {
+            out.close();
+            fs::remove(temp, ec);
+            return Error("write failed").context(context);
+        }
+    }
+    fs::rename(temp, path, ec);  // replaces the target
+    if (ec) {
+        std::error_code ignored;
+        fs::remove(temp, ignored);
+        return Error(ec.message()).context(context);
+    }
+#else
     const fs::path temp = folder / ("." + path.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
                                     std::to_string(counter.fetch_add(1)));
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
@@ -84,6 +108,7 @@ kelva_base::Status write_file_atomic(const fs::path& path, std::span<const std::
         ::unlink(temp.c_str());
         return system_error(code).context(context);
     }
+#endif
     return {};
 }
 
