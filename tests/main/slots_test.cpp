@@ -198,6 +198,25 @@ TEST(SlotStore, CraftedFilesAreRefusedWithTheirTexts) {
         {"slot out of 16 bits",
          with([](SlotFileParts& p) { p.header = slot_header_json(4, "Manual", "r", 0, 1) + ""; p.header.replace(p.header.find("\"slot\":4"), 8, "\"slot\":65536"); }),
          "65536"},
+        {"array form", with([](SlotFileParts& p) { p.header = "[1,4,\"Manual\",\"r\",0,1]"; }), ""},
+        {"short array form", with([](SlotFileParts& p) { p.header = "[1,4,\"Manual\",\"r\"]"; }),
+         "invalid length 5, expected struct Header with 6 elements"},
+        {"repeated key", with([](SlotFileParts& p) {
+             p.header = "{\"version\":1,\"version\":1,\"slot\":4,\"description\":\"M\",\"revision\":\"r\",\"document_bytes\":1}";
+         }),
+         "duplicate field `version`"},
+        {"missing revision", with([](SlotFileParts& p) {
+             p.header = "{\"version\":1,\"slot\":4,\"description\":\"M\",\"document_bytes\":1}";
+         }),
+         "missing field `revision`"},
+        {"fractional length", with([](SlotFileParts& p) {
+             p.header = "{\"version\":1,\"slot\":4,\"description\":\"M\",\"revision\":\"r\",\"document_bytes\":1.0}";
+         }),
+         "invalid type: floating point"},
+        {"string version", with([](SlotFileParts& p) {
+             p.header = "{\"version\":\"1\",\"slot\":4,\"description\":\"M\",\"revision\":\"r\",\"document_bytes\":1}";
+         }),
+         "expected u32"},
         {"negative document length",
          with([](SlotFileParts& p) { p.header = "{\"version\":1,\"slot\":4,\"description\":\"M\",\"revision\":\"r\",\"document_bytes\":-1}"; }),
          "-1"},
