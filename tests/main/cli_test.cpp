@@ -201,3 +201,15 @@ TEST(Program, JobsOfLaterWorkEndHonestly) {
     auto scene = run({"--export-scene", "--scene", "ISLAND", "--install", install.string()});
     EXPECT_EQ(scene.status, 1);
 }
+
+TEST(Program, UnreadableFilterVariable) {
+    Kelva run;
+    // Refused like a bad --log when --log is absent ...
+    auto refused = run({"--list-slots"}, {"KELVA_LOG=kelva=bogus"});
+    EXPECT_EQ(refused.status, 2) << refused.err;
+    EXPECT_EQ(refused.out, "");
+    // ... and only ignored for the global filter when --log is given.
+    auto ignored = run({"--list-slots", "--log", "warn"}, {"KELVA_LOG=kelva=bogus"});
+    EXPECT_EQ(ignored.status, 0) << ignored.err;
+    EXPECT_NE(ignored.err.find("ignoring KELVA_LOG: "), std::string::npos) << ignored.err;
+}
