@@ -11,6 +11,7 @@
 #include "base/error.hpp"
 #include "engine/ecs/world.hpp"
 
+#include <array>
 #include <optional>
 #include <tuple>
 #include <type_traits>
@@ -59,6 +60,10 @@ template <class T> struct Has {};
 
 namespace detail {
 
+inline constexpr std::uint32_t kAbsent = 0xFFFFFFFFu;
+
+// Each term probes an entity once (finding its slot in the term's storage) and then fetches from
+// that slot, so a matching entity costs one sparse lookup per term.
 template <class Term>
 struct QueryTerm;  // specialised below
 
@@ -69,8 +74,9 @@ struct QueryTerm<Entity> {
     struct State {};
     static void init(State&, World&) {}
     static StorageBase* required(const State&) { return nullptr; }
+    static bool probe(const State&, Entity, const SystemTicks&, std::uint32_t&) { return true; }
     static bool matches(const State&, Entity, const SystemTicks&) { return true; }
-    static Item fetch(const State&, Entity e, const SystemTicks&) { return e; }
+    static Item fetch_at(const State&, Entity e, std::uint32_t, const SystemTicks&) { return e; }
     template <class D> static constexpr bool names = false;
 };
 
@@ -79,70 +85,75 @@ struct ComponentTermBase {
     using State = Storage<T>*;
     static void init(State& s, World& w) { s = &w.storage<T>(); }
     template <class D> static constexpr bool names = std::is_same_v<D, T>;
+    static bool find(const State& s, Entity e, std::uint32_t& d) { return s->find(e.index(), d); }
+};
+
+// Required terms: the entity must have the component.
+template <class T>
+struct RequiredTerm : ComponentTermBase<T> {
+    using State = Storage<T>*;
+    static StorageBase* required(const State& s) { return s; }
+    static bool probe(const State& s, Entity e, const SystemTicks&, std::uint32_t& d) { return s->find(e.index(), d); }
+    static bool matches(const State& s, Entity e, const SystemTicks&) { return s->contains(e.index()); }
+};
+
+// Optional terms: always match; the slot is kAbsent when the component is missing.
+template <class T>
+struct OptionalTerm : ComponentTermBase<T> {
+    using State = Storage<T>*;
+    static StorageBase* required(const State&) { return nullptr; }
+    static bool probe(const State& s, Entity e, const SystemTicks&, std::uint32_t& d) {
+        if (!s->find(e.index(), d)) d = kAbsent;
+        return true;
+    }
+    static bool matches(const State&, Entity, const SystemTicks&) { return true; }
 };
 
 template <class T>
-struct QueryTerm<const T&> : ComponentTermBase<T> {
+struct QueryTerm<const T&> : RequiredTerm<T> {
     static constexpr bool is_filter = false;
     using Item = const T&;
-    using State = Storage<T>*;
-    static StorageBase* required(const State& s) { return s; }
-    static bool matches(const State& s, Entity e, const SystemTicks&) { return s->contains(e.index()); }
-    static Item fetch(const State& s, Entity e, const SystemTicks&) { return *s->at_dense(s->dense_of(e.index())); }
+    static Item fetch_at(Storage<T>* s, Entity, std::uint32_t d, const SystemTicks&) { return *s->at_dense(d); }
 };
 
 template <class T>
-struct QueryTerm<Mut<T>> : ComponentTermBase<T> {
+struct QueryTerm<Mut<T>> : RequiredTerm<T> {
     static constexpr bool is_filter = false;
     using Item = Mut<T>;
-    using State = Storage<T>*;
-    static StorageBase* required(const State& s) { return s; }
-    static bool matches(const State& s, Entity e, const SystemTicks&) { return s->contains(e.index()); }
-    static Item fetch(const State& s, Entity e, const SystemTicks& t) {
-        auto d = s->dense_of(e.index());
+    static Item fetch_at(Storage<T>* s, Entity, std::uint32_t d, const SystemTicks& t) {
         return Mut<T>(s->at_dense(d), s->changed_ticks() + d, s->added_ticks()[d], t.this_run, t.last_run);
     }
 };
 
 template <class T>
-struct QueryTerm<const T*> : ComponentTermBase<T> {
+struct QueryTerm<const T*> : OptionalTerm<T> {
     static constexpr bool is_filter = false;
     using Item = const T*;
-    using State = Storage<T>*;
-    static StorageBase* required(const State&) { return nullptr; }
-    static bool matches(const State&, Entity, const SystemTicks&) { return true; }
-    static Item fetch(const State& s, Entity e, const SystemTicks&) { return s->get(e.index()); }
-};
-
-template <class T>
-struct QueryTerm<std::optional<Mut<T>>> : ComponentTermBase<T> {
-    static constexpr bool is_filter = false;
-    using Item = std::optional<Mut<T>>;
-    using State = Storage<T>*;
-    static StorageBase* required(const State&) { return nullptr; }
-    static bool matches(const State&, Entity, const SystemTicks&) { return true; }
-    static Item fetch(const State& s, Entity e, const SystemTicks& t) {
-        if (!s->contains(e.index())) return std::nullopt;
-        return QueryTerm<Mut<T>>::fetch(s, e, t);
+    static Item fetch_at(Storage<T>* s, Entity, std::uint32_t d, const SystemTicks&) {
+        return d == kAbsent ? nullptr : s->at_dense(d);
     }
 };
 
 template <class T>
-struct QueryTerm<Has<T>> : ComponentTermBase<T> {
+struct QueryTerm<std::optional<Mut<T>>> : OptionalTerm<T> {
     static constexpr bool is_filter = false;
-    using Item = bool;
-    using State = Storage<T>*;
-    static StorageBase* required(const State&) { return nullptr; }
-    static bool matches(const State&, Entity, const SystemTicks&) { return true; }
-    static Item fetch(const State& s, Entity e, const SystemTicks&) { return s->contains(e.index()); }
+    using Item = std::optional<Mut<T>>;
+    static Item fetch_at(Storage<T>* s, Entity e, std::uint32_t d, const SystemTicks& t) {
+        if (d == kAbsent) return std::nullopt;
+        return QueryTerm<Mut<T>>::fetch_at(s, e, d, t);
+    }
 };
 
 template <class T>
-struct QueryTerm<With<T>> : ComponentTermBase<T> {
+struct QueryTerm<Has<T>> : OptionalTerm<T> {
+    static constexpr bool is_filter = false;
+    using Item = bool;
+    static Item fetch_at(Storage<T>*, Entity, std::uint32_t d, const SystemTicks&) { return d != kAbsent; }
+};
+
+template <class T>
+struct QueryTerm<With<T>> : RequiredTerm<T> {
     static constexpr bool is_filter = true;
-    using State = Storage<T>*;
-    static StorageBase* required(const State& s) { return s; }
-    static bool matches(const State& s, Entity e, const SystemTicks&) { return s->contains(e.index()); }
 };
 
 template <class T>
@@ -151,6 +162,7 @@ struct QueryTerm<Without<T>> : ComponentTermBase<T> {
     using State = Storage<T>*;
     static StorageBase* required(const State&) { return nullptr; }
     static bool matches(const State& s, Entity e, const SystemTicks&) { return !s->contains(e.index()); }
+    static bool probe(const State& s, Entity e, const SystemTicks& t, std::uint32_t&) { return matches(s, e, t); }
 };
 
 template <class T>
@@ -158,8 +170,12 @@ struct QueryTerm<Added<T>> : ComponentTermBase<T> {
     static constexpr bool is_filter = true;
     using State = Storage<T>*;
     static StorageBase* required(const State& s) { return s; }
+    static bool probe(const State& s, Entity e, const SystemTicks& t, std::uint32_t& d) {
+        return s->find(e.index(), d) && t.is_newer(s->added_ticks()[d]);
+    }
     static bool matches(const State& s, Entity e, const SystemTicks& t) {
-        return s->contains(e.index()) && t.is_newer(s->added_ticks()[s->dense_of(e.index())]);
+        std::uint32_t d;
+        return probe(s, e, t, d);
     }
 };
 
@@ -168,8 +184,12 @@ struct QueryTerm<Changed<T>> : ComponentTermBase<T> {
     static constexpr bool is_filter = true;
     using State = Storage<T>*;
     static StorageBase* required(const State& s) { return s; }
+    static bool probe(const State& s, Entity e, const SystemTicks& t, std::uint32_t& d) {
+        return s->find(e.index(), d) && t.is_newer(s->changed_ticks()[d]);
+    }
     static bool matches(const State& s, Entity e, const SystemTicks& t) {
-        return s->contains(e.index()) && t.is_newer(s->changed_ticks()[s->dense_of(e.index())]);
+        std::uint32_t d;
+        return probe(s, e, t, d);
     }
 };
 
@@ -184,6 +204,7 @@ struct QueryTerm<Or<F...>> {
     static bool matches(const State& s, Entity e, const SystemTicks& t) {
         return std::apply([&](const auto&... st) { return (QueryTerm<F>::matches(st, e, t) || ...); }, s);
     }
+    static bool probe(const State& s, Entity e, const SystemTicks& t, std::uint32_t&) { return matches(s, e, t); }
     template <class D> static constexpr bool names = (QueryTerm<F>::template names<D> || ...);
 };
 
@@ -208,6 +229,8 @@ template <class... Ts>
 class Query {
     using States = std::tuple<typename detail::QueryTerm<Ts>::State...>;
     using Data = typename detail::DataTerms<detail::TypeList<>, Ts...>::type;
+    using Slots = std::array<std::uint32_t, sizeof...(Ts)>;
+    using Seq = std::index_sequence_for<Ts...>;
     static constexpr bool names_disabled = (detail::QueryTerm<Ts>::template names<Disabled> || ...);
 
 public:
@@ -237,57 +260,53 @@ public:
     Query(const Shared& shared, SystemTicks ticks) : s_(&shared), ticks_(ticks) {}
 
     bool matches(Entity e) const {
-        if (!s_->world->alive(e)) return false;
-        if constexpr (!names_disabled)
-            if (s_->disabled->contains(e.index())) return false;
-        return std::apply(
-            [&](const auto&... st) { return (detail::QueryTerm<Ts>::matches(st, e, ticks_) && ...); }, s_->states);
+        Slots slots{};
+        return s_->world->alive(e) && probe(e, slots);
     }
+    bool contains(Entity e) const { return matches(e); }
 
     // Calls f with the data terms of every matching entity.
     template <class F>
     void each(F&& f) const {
-        const StorageBase* driver = pick_driver();
-        const bool check_disabled = !names_disabled && s_->disabled->size() != 0;
-        if (driver) {
+        Slots slots{};
+        if (const StorageBase* driver = pick_driver()) {
             const Entity* list = driver->entities().data();
             const std::size_t n = driver->size();
-            for (std::size_t i = 0; i < n; ++i) {
-                const Entity e = list[i];
-                if (check_disabled && s_->disabled->contains(e.index())) continue;
-                if (!terms_match(e)) continue;
-                call_with(f, e, Data{});
-            }
+            for (std::size_t i = 0; i < n; ++i)
+                if (probe(list[i], slots)) call_at(f, list[i], slots, Seq{});
         } else {
             s_->world->for_each_entity([&](Entity e) {
-                if (matches_candidate(e)) call_with(f, e, Data{});
+                if (probe(e, slots)) call_at(f, e, slots, Seq{});
             });
         }
     }
 
     std::optional<Held> get(Entity e) const {
-        if (!matches(e)) return std::nullopt;
-        return hold(e);
+        Slots slots{};
+        if (!s_->world->alive(e) || !probe(e, slots)) return std::nullopt;
+        return hold(e, slots);
     }
-    bool contains(Entity e) const { return matches(e); }
 
     // Exactly one match, or an error saying there is none or more than one.
     kelva_base::Result<Held> single() const {
         std::optional<Entity> found;
         bool multiple = false;
+        Slots slots{};
         for_each_candidate([&](Entity e) {
-            if (multiple || !matches_candidate(e)) return;
+            if (multiple || !probe(e, slots)) return;
             if (found) multiple = true;
             else found = e;
         });
         if (multiple) return kelva_base::Error("query matched more than one entity");
         if (!found) return kelva_base::Error("query matched no entity");
-        return hold(*found);
+        probe(*found, slots);
+        return hold(*found, slots);
     }
 
     std::size_t count() const {
         std::size_t n = 0;
-        for_each_candidate([&](Entity e) { n += matches_candidate(e) ? 1 : 0; });
+        Slots slots{};
+        for_each_candidate([&](Entity e) { n += probe(e, slots) ? 1 : 0; });
         return n;
     }
     bool is_empty() const { return count() == 0; }
@@ -295,7 +314,10 @@ public:
     // Matching entities in iteration order.
     std::vector<Entity> entities() const {
         std::vector<Entity> out;
-        for_each_candidate([&](Entity e) { if (matches_candidate(e)) out.push_back(e); });
+        Slots slots{};
+        for_each_candidate([&](Entity e) {
+            if (probe(e, slots)) out.push_back(e);
+        });
         return out;
     }
 
@@ -303,7 +325,11 @@ public:
     class iterator {
     public:
         iterator(const Query* q, std::vector<Entity> list, std::size_t pos) : q_(q), list_(std::move(list)), pos_(pos) {}
-        Item operator*() const { return q_->fetch(list_[pos_], Data{}); }
+        Item operator*() const {
+            Slots slots{};
+            q_->probe(list_[pos_], slots);
+            return q_->fetch(list_[pos_], slots);
+        }
         iterator& operator++() { ++pos_; return *this; }
         // Only ever compared with end().
         bool operator!=(const iterator&) const { return pos_ < list_.size(); }
@@ -313,20 +339,10 @@ public:
         std::vector<Entity> list_;
         std::size_t pos_;
     };
-    iterator begin() const {
-        auto list = entities();
-        return iterator(this, std::move(list), 0);
-    }
+    iterator begin() const { return iterator(this, entities(), 0); }
     iterator end() const { return iterator(this, {}, 0); }
 
 private:
-    Held hold(Entity e) const {
-        if constexpr (std::is_reference_v<Item>)
-            return &fetch(e, Data{});
-        else
-            return fetch(e, Data{});
-    }
-
     const StorageBase* pick_driver() const {
         const StorageBase* driver = nullptr;
         for (auto* r : s_->required)
@@ -334,50 +350,53 @@ private:
         return driver;
     }
 
-    bool terms_match(Entity e) const {
-        return std::apply(
-            [&](const auto&... st) { return (detail::QueryTerm<Ts>::matches(st, e, ticks_) && ...); }, s_->states);
-    }
-
     template <class F>
     void for_each_candidate(F&& f) const {
-        const StorageBase* driver = pick_driver();
-        if (driver) {
-            // Copy-free walk of the smallest required storage.
-            const auto& list = driver->entities();
-            for (std::size_t i = 0; i < list.size(); ++i) f(list[i]);
+        if (const StorageBase* driver = pick_driver()) {
+            const Entity* list = driver->entities().data();
+            const std::size_t n = driver->size();
+            for (std::size_t i = 0; i < n; ++i) f(list[i]);
         } else {
             s_->world->for_each_entity(f);
         }
     }
 
-    bool matches_candidate(Entity e) const {
+    bool probe(Entity e, Slots& slots) const {
         if constexpr (!names_disabled)
-            if (s_->disabled->contains(e.index())) return false;
-        return std::apply(
-            [&](const auto&... st) { return (detail::QueryTerm<Ts>::matches(st, e, ticks_) && ...); }, s_->states);
+            if (s_->disabled->size() != 0 && s_->disabled->contains(e.index())) return false;
+        return probe_all(e, slots, Seq{});
+    }
+    template <std::size_t... I>
+    bool probe_all(Entity e, Slots& slots, std::index_sequence<I...>) const {
+        return (detail::QueryTerm<Ts>::probe(std::get<I>(s_->states), e, ticks_, slots[I]) && ...);
     }
 
-    template <class D>
-    const typename detail::QueryTerm<D>::State& state_of() const {
-        return std::get<index_of<D, Ts...>()>(s_->states);
-    }
-    template <class D, class First, class... Rest>
-    static constexpr std::size_t index_of() {
-        if constexpr (std::is_same_v<D, First>) return 0;
-        else return 1 + index_of<D, Rest...>();
-    }
-
-    template <class... D>
-    Item fetch(Entity e, detail::TypeList<D...>) const {
-        if constexpr (sizeof...(D) == 1)
-            return detail::QueryTerm<D...>::fetch(state_of<D...>(), e, ticks_);
+    template <std::size_t I, class T>
+    auto part(Entity e, const Slots& slots) const {
+        if constexpr (detail::QueryTerm<T>::is_filter)
+            return std::tuple<>();
         else
-            return Item(detail::QueryTerm<D>::fetch(state_of<D>(), e, ticks_)...);
+            return std::tuple<typename detail::QueryTerm<T>::Item>(
+                detail::QueryTerm<T>::fetch_at(std::get<I>(s_->states), e, slots[I], ticks_));
     }
-    template <class F, class... D>
-    void call_with(F& f, Entity e, detail::TypeList<D...>) const {
-        f(detail::QueryTerm<D>::fetch(state_of<D>(), e, ticks_)...);
+    template <class F, std::size_t... I>
+    void call_at(F& f, Entity e, const Slots& slots, std::index_sequence<I...>) const {
+        std::apply(f, std::tuple_cat(part<I, Ts>(e, slots)...));
+    }
+    template <std::size_t... I>
+    Item fetch_seq(Entity e, const Slots& slots, std::index_sequence<I...>) const {
+        auto parts = std::tuple_cat(part<I, Ts>(e, slots)...);
+        if constexpr (std::tuple_size_v<decltype(parts)> == 1)
+            return std::get<0>(std::move(parts));
+        else
+            return Item(std::move(parts));
+    }
+    Item fetch(Entity e, const Slots& slots) const { return fetch_seq(e, slots, Seq{}); }
+    Held hold(Entity e, const Slots& slots) const {
+        if constexpr (std::is_reference_v<Item>)
+            return &fetch(e, slots);
+        else
+            return fetch(e, slots);
     }
 
     const Shared* s_;

@@ -51,6 +51,13 @@ public:
     std::string_view name() const { return name_; }
     bool contains(std::uint32_t index) const { return index < sparse_.size() && sparse_[index] != 0; }
     std::uint32_t dense_of(std::uint32_t index) const { return sparse_[index] - 1; }
+    // The slot of the entity's component, if it has one.
+    bool find(std::uint32_t index, std::uint32_t& dense) const {
+        if (index >= sparse_.size()) return false;
+        std::uint32_t v = sparse_[index];
+        dense = v - 1;
+        return v != 0;
+    }
     std::size_t size() const { return entities_.size(); }
     const std::vector<Entity>& entities() const { return entities_; }
     Tick* added_ticks() { return added_.data(); }
