@@ -80,6 +80,10 @@ TEST(KvxContainer, OverlongSectionIsTracedWithNeedAndHave) {
     load(KvxWriter().section_with_length("RASC", 10, {1, 2, 3}).bytes(), &log);
     EXPECT_TRUE(logged(log, "Not enough data for section (need 10, have 3)"));
     EXPECT_TRUE(logged(log, "Parsed 0 sections"));
+    // The count includes the END section.
+    kvx::KvxLog end_log;
+    load(KvxWriter().section("RAST", {}).end().bytes(), &end_log);
+    EXPECT_TRUE(logged(end_log, "Parsed 2 sections"));
 }
 
 TEST(KvxContainer, TagsMapToKindsAndDuplicatesAreKept) {
