@@ -52,6 +52,6 @@ void BM_Gxa640x480x20(benchmark::State& state) {
     state.SetBytesProcessed(std::int64_t(state.iterations() * 20 * 640 * 480));
     state.counters["file_bytes"] = double(file.size());
 }
-BENCHMARK(BM_Gxa640x480x20)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Gxa640x480x20)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

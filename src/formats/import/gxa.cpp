@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <optional>
 
+#include <tbb/parallel_for.h>
+
 #include "base/bytes.hpp"
 #include "formats/import/lzhuf.hpp"
 #include "formats/import/media_common.hpp"
@@ -47,61 +49,97 @@ OlvexResult<std::vector<std::uint8_t>> decode_rle(std::span<const std::uint8_t> 
 
 namespace {
 
+struct FrameJob {
+    Bytes packed;  // raw indices, or the packed bytes
+    std::int16_t compression = 0;
+    std::uint16_t width = 0;
+    std::uint16_t height = 0;
+};
+
+OlvexResult<GxaFrame> decode_frame(const FrameJob& job, const std::vector<std::uint8_t>& palette) {
+    const std::size_t pixels = std::size_t(job.width) * job.height;
+    GxaFrame frame;
+    if (job.compression == 0) {
+        frame.indices.assign(job.packed.begin(), job.packed.end());
+    } else if (job.compression == 1) {
+        auto decoded = decode_rle(job.packed, pixels);
+        if (!decoded) return std::move(decoded).error();
+        frame.indices = std::move(decoded).value();
+    } else {
+        auto decoded = lzhuf::decompress(job.packed, pixels);
+        if (auto* text = std::get_if<std::string>(&decoded)) return fail("GXA LZHUF decompression failed: " + *text);
+        frame.indices = std::move(std::get<0>(decoded));
+    }
+    frame.rgba.resize(pixels * 4);
+    for (std::size_t i = 0; i < pixels; ++i) {
+        const std::uint8_t idx = frame.indices[i];
+        if (idx == 0) continue;  // transparent whatever entry 0 holds
+        frame.rgba[4 * i] = palette[3 * idx];
+        frame.rgba[4 * i + 1] = palette[3 * idx + 1];
+        frame.rgba[4 * i + 2] = palette[3 * idx + 2];
+        frame.rgba[4 * i + 3] = 255;
+    }
+    frame.palette = palette;
+    frame.width = job.width;
+    frame.height = job.height;
+    return frame;
+}
+
 OlvexResult<std::vector<GxaFrame>> decode_frames(Bytes payload, std::uint16_t count,
                                                  const std::vector<std::uint8_t>& palette) {
-    std::vector<GxaFrame> frames;
+    // Frame lengths come from the headers alone, so the headers are walked
+    // first and the pixel data decoded in parallel afterwards. The first failure
+    // in frame order wins, as if the frames were read one by one.
+    std::vector<FrameJob> jobs;
+    std::optional<OlvexError> header_failure;
     std::size_t p = 0;
-    for (std::size_t n = 0; n < count; ++n) {
-        if (p > payload.size() || payload.size() - p < 18) return fail(frame_text(n) + " header out of bounds");
+    for (std::size_t n = 0; n < count && !header_failure; ++n) {
+        if (p > payload.size() || payload.size() - p < 18) {
+            header_failure = fail(frame_text(n) + " header out of bounds");
+            break;
+        }
         const std::uint8_t* h = &payload[p];
         const auto width = std::int16_t(load_u16le(h + 2));
         const auto height = std::int16_t(load_u16le(h + 4));
         const auto compression = std::int16_t(load_u16le(h + 10));
-        if (width <= 0 || height <= 0)
-            return fail("GXA BBMP invalid dimensions for frame " + std::to_string(n) + ": " + std::to_string(width) +
-                        "x" + std::to_string(height));
+        if (width <= 0 || height <= 0) {
+            header_failure = fail("GXA BBMP invalid dimensions for frame " + std::to_string(n) + ": " +
+                                  std::to_string(width) + "x" + std::to_string(height));
+            break;
+        }
         const std::size_t pixels = std::size_t(width) * std::size_t(height);
         const std::size_t left = payload.size() - p;
-        GxaFrame frame;
+        FrameJob job{{}, compression, std::uint16_t(width), std::uint16_t(height)};
         std::size_t frame_length = 0;
         if (compression == 0) {
-            if (left - 18 < pixels) return fail(frame_text(n) + " raw payload out of bounds");
-            frame.indices.assign(h + 18, h + 18 + pixels);
-            frame_length = 18 + pixels;
+            if (left - 18 < pixels) header_failure = fail(frame_text(n) + " raw payload out of bounds");
+            else job.packed = payload.subspan(p + 18, pixels), frame_length = 18 + pixels;
         } else if (compression == 1) {
-            if (left < 22) return fail(frame_text(n) + " RLE header out of bounds");
-            const std::uint32_t s = load_u32le(h + 18);
-            if (left - 22 < s) return fail(frame_text(n) + " RLE payload out of bounds");
-            auto decoded = decode_rle(payload.subspan(p + 22, s), pixels);
-            if (!decoded) return std::move(decoded).error();
-            frame.indices = std::move(decoded).value();
-            frame_length = 22 + std::size_t(s);
+            const std::uint32_t s = left < 22 ? 0 : load_u32le(h + 18);
+            if (left < 22) header_failure = fail(frame_text(n) + " RLE header out of bounds");
+            else if (left - 22 < s) header_failure = fail(frame_text(n) + " RLE payload out of bounds");
+            else job.packed = payload.subspan(p + 22, s), frame_length = 22 + std::size_t(s);
         } else if (compression == 2) {
-            if (left < 26) return fail(frame_text(n) + " LZHUF header out of bounds");
-            const std::uint32_t s = load_u32le(h + 18);
-            if (left - 26 < s) return fail(frame_text(n) + " LZHUF payload out of bounds");
-            auto decoded = lzhuf::decompress(payload.subspan(p + 26, s), pixels);
-            if (auto* text = std::get_if<std::string>(&decoded)) return fail("GXA LZHUF decompression failed: " + *text);
-            frame.indices = std::move(std::get<0>(decoded));
-            frame_length = 26 + std::size_t(s);
+            const std::uint32_t s = left < 26 ? 0 : load_u32le(h + 18);
+            if (left < 26) header_failure = fail(frame_text(n) + " LZHUF header out of bounds");
+            else if (left - 26 < s) header_failure = fail(frame_text(n) + " LZHUF payload out of bounds");
+            else job.packed = payload.subspan(p + 26, s), frame_length = 26 + std::size_t(s);
         } else {
-            return fail(frame_text(n) + " unsupported compression type " + std::to_string(compression));
+            header_failure = fail(frame_text(n) + " unsupported compression type " + std::to_string(compression));
         }
-        frame.rgba.resize(pixels * 4);
-        for (std::size_t i = 0; i < pixels; ++i) {
-            const std::uint8_t idx = frame.indices[i];
-            if (idx == 0) continue;  // transparent whatever entry 0 holds
-            frame.rgba[4 * i] = palette[3 * idx];
-            frame.rgba[4 * i + 1] = palette[3 * idx + 1];
-            frame.rgba[4 * i + 2] = palette[3 * idx + 2];
-            frame.rgba[4 * i + 3] = 255;
-        }
-        frame.palette = palette;
-        frame.width = std::uint16_t(width);
-        frame.height = std::uint16_t(height);
-        frames.push_back(std::move(frame));
+        if (header_failure) break;
+        jobs.push_back(job);
         p += frame_length;
     }
+    std::vector<std::optional<OlvexResult<GxaFrame>>> results(jobs.size());
+    tbb::parallel_for(std::size_t(0), jobs.size(), [&](std::size_t n) { results[n].emplace(decode_frame(jobs[n], palette)); });
+    std::vector<GxaFrame> frames;
+    frames.reserve(jobs.size());
+    for (auto& r : results) {
+        if (!*r) return std::move(*r).error();
+        frames.push_back(std::move(*r).value());
+    }
+    if (header_failure) return std::move(*header_failure);
     return frames;
 }
 

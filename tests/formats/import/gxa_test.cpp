@@ -166,6 +166,23 @@ TEST(GxaReader, Failures) {
     for (const auto& c : cases) EXPECT_EQ(failure(c.bytes), c.display) << c.name;
 }
 
+TEST(GxaReader, FirstFailureInFrameOrderWins) {
+    const ByteVec pal(768, 0);
+    const ByteVec ok = gxa_frame(gxa_packed_frame(8, 8, 2, ByteVec(64, 3)));
+    const ByteVec bad_lz = gxa_frame({8, 8, 2, {0x12}});
+    const ByteVec bad_rle = gxa_frame({4, 1, 1, {0x81, 7}});
+    auto img = [&](std::initializer_list<ByteVec> frames, std::int16_t count) {
+        ByteVec bbmp;
+        for (const auto& f : frames) bbmp.insert(bbmp.end(), f.begin(), f.end());
+        return failure(write_gxa({{"BMHD", gxa_bmhd("A", count)}, {"BPAL", pal}, {"BBMP", bbmp}}));
+    };
+    // A decoding failure of frame 1 comes before the missing header of frame 3.
+    EXPECT_EQ(img({ok, bad_lz, ok}, 4), "Parse error: GXA LZHUF decompression failed: failed to fill whole buffer");
+    EXPECT_EQ(img({ok, bad_rle, bad_lz}, 3), "Parse error: GXA RLE compressed stream truncated");
+    EXPECT_EQ(img({ok, ok, ok}, 4), "Parse error: GXA BBMP frame 3 header out of bounds");
+    EXPECT_EQ(img({ok, ok, ok}, 3), "ok");
+}
+
 TEST(GxaReader, LargeFrameFromTinyFileDoesNotAllocateItsSize) {
     // A 32767 × 32767 LZHUF frame in a few bytes must fail on its input, not on memory.
     const ByteVec pal(768, 0);
