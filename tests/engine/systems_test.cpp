@@ -600,3 +600,55 @@ TEST(Systems, ClosureNamesFollowTheEnclosingFunction) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Commands, RemoveComponentsAndResourcesAndUnregisteredMessages) {
+    LogCapture capture;
+    World w;
+    Entity e = w.spawn(Pos{1}, Vel{2}, Frozen{});
+    w.insert_resource(Score{});
+    CommandQueue queue;
+    Commands c(w, queue);
+    c.entity(e).remove<Pos, Frozen>();
+    c.remove_resource<Score>();
+    c.write_message(Hit{1});
+    c.queue([](World& world) -> kelva_base::Status {
+        world.insert_resource(Vel{9});
+        return kelva_base::Error("closure refused");
+    });
+    std::vector<std::string> errors;
+    w.set_command_error_handler([&](const kelva_base::Error& err, std::string_view) { errors.push_back(err.message()); });
+    queue.apply(w, "test");
+    EXPECT_FALSE(w.has<Pos>(e));
+    EXPECT_FALSE(w.has<Frozen>(e));
+    EXPECT_TRUE(w.has<Vel>(e));
+    EXPECT_FALSE(w.contains_resource<Score>());
+    EXPECT_EQ(w.get_resource<Vel>()->x, 9);
+    EXPECT_EQ(errors, (std::vector<std::string>{"{anonymous}::Hit: Message not initialized", "closure refused"}));
+}
+
+TEST(Queries, GetContainsHasAndOptionalWrites) {
+    World w;
+    Entity a = w.spawn(Pos{1}, Vel{1});
+    Entity b = w.spawn(Pos{2});
+    Entity gone = w.spawn(Pos{3});
+    w.despawn(gone);
+    auto id = register_system(w, "q", [&](Query<Entity, Has<Vel>, std::optional<Mut<Vel>>, const Pos&> q) {
+        EXPECT_TRUE(q.contains(a));
+        EXPECT_FALSE(q.contains(gone));
+        auto [ea, has_a, vel_a, pos_a] = *q.get(b);
+        EXPECT_EQ(ea, b);
+        EXPECT_FALSE(has_a);
+        EXPECT_FALSE(vel_a.has_value());
+        EXPECT_EQ(pos_a.x, 2);
+        q.each([](Entity, bool has, std::optional<Mut<Vel>> v, const Pos& p) {
+            if (has) (*v)->x = p.x * 10;
+        });
+        EXPECT_FALSE(q.get(gone).has_value());
+    });
+    ASSERT_TRUE(run_system(w, id).ok());
+    EXPECT_EQ(w.get<Vel>(a)->x, 10);
+}
+
+}  // namespace
