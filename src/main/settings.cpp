@@ -107,9 +107,55 @@ Error located(std::string_view text, const std::string& message, toml::source_po
                              message));
 }
 
+// TOML allows non-ASCII text only inside strings and comments. The TOML library mishandles some
+// non-ASCII characters elsewhere (it reaches code it treats as unreachable), so such text is
+// refused here before the library sees it. Returns the 1-based line and column of the first one.
+std::optional<std::pair<size_t, size_t>> stray_non_ascii(std::string_view t) {
+    size_t i = 0, line = 1, line_start = 0;
+    auto starts = [&](std::string_view token) { return t.substr(i, token.size()) == token; };
+    auto newline = [&](size_t at) {
+        ++line;
+        line_start = at + 1;
+    };
+    while (i < t.size()) {
+        unsigned char c = static_cast<unsigned char>(t[i]);
+        if (c == '\n') {
+            newline(i);
+            ++i;
+        } else if (c == '#') {
+            while (i < t.size() && t[i] != '\n') ++i;
+        } else if (starts("\"\"\"") || starts("'''")) {
+            const bool basic = t[i] == '"';
+            i += 3;
+            while (i < t.size() && !(t.substr(i, 3) == std::string_view(basic ? "\"\"\"" : "'''"))) {
+                if (basic && t[i] == '\\') ++i;
+                if (i < t.size() && t[i] == '\n') newline(i);
+                ++i;
+            }
+            i += 3;
+        } else if (c == '"' || c == '\'') {
+            const char q = t[i++];
+            while (i < t.size() && t[i] != q && t[i] != '\n') {
+                if (q == '"' && t[i] == '\\') ++i;
+                ++i;
+            }
+            if (i < t.size() && t[i] == q) ++i;
+        } else if (c >= 0x80) {
+            return std::make_pair(line, i - line_start + 1);
+        } else {
+            ++i;
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 Result<Settings> settings_from_toml(std::string_view text) {
+    if (auto at = stray_non_ascii(text)) {
+        toml::source_position pos{static_cast<toml::source_index>(at->first), static_cast<toml::source_index>(at->second)};
+        return located(text, "non-ASCII character outside a string or comment", pos);
+    }
     toml::table root;
     try {
         root = toml::parse(text);

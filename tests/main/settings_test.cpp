@@ -29,6 +29,7 @@ TEST(SettingsFile, AcceptedTexts) {
         {"fidelity = { camera = { modern = {} } }\n", Settings{"ISLAND", camera_modern, "127.0.0.1:7117"}},
         {"fidelity = { camera = { modern = [] }, other = 5 }\n", Settings{"ISLAND", camera_modern, "127.0.0.1:7117"}},
         {"[fidelity]\nanisotropic_filtering = \"modern\"\n", Settings{"ISLAND", aniso, "127.0.0.1:7117"}},
+        {"# caf\xc3\xa9 \xce\x99\nscene = \"\xce\x99\"\nnote = '''\n\xe3\x81\x82\n'''\n", Settings{"\xce\x99", Fidelity{}, "127.0.0.1:7117"}},
         {"fidelity = [\"faithful\",\"faithful\",\"faithful\",\"faithful\",\"faithful\",\"faithful\",\"faithful\","
          "\"faithful\",\"modern\",\"modern\",\"extra\"]\n",
          Settings{"ISLAND", aniso, "127.0.0.1:7117"}},
@@ -59,6 +60,8 @@ TEST(SettingsFile, RefusedTextsNameTheFault) {
         {"fidelity = \"modern\"\n", "invalid type: string \"modern\", expected struct Fidelity"},
         {"scene = \"A\"\nscene = \"B\"\n", ""},
         {"this is not toml", ""},
+        {"\xce\x99]", "non-ASCII character outside a string or comment"},
+        {"scene = \"a\"\nx = \xe3\x81\x82\n", "line 2, column 5"},
     };
     for (const auto& c : cases) {
         auto r = kelva::settings_from_toml(c.text);
