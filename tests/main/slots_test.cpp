@@ -243,6 +243,7 @@ TEST(SlotStore, ListingOrderAndDamagedSlots) {
     set_mtime(s.store.slot_path(3), 2000, 0);
     set_mtime(s.store.slot_path(7), 1000, 5999999);  // the same millisecond as slot 2
     s.put(9, "garbage");
+    fs::create_directory(s.store.slot_path(11));  // a folder in a slot's place cannot be read at all
     auto listing = list_slots(s.store);
     ASSERT_TRUE(listing.ok()) << listing.error().chained();
     ASSERT_EQ(listing->slots.size(), 3u);
@@ -251,8 +252,16 @@ TEST(SlotStore, ListingOrderAndDamagedSlots) {
     EXPECT_EQ(listing->slots[1].slot, 2);
     EXPECT_EQ(listing->slots[1].modified_ms, 1000005u);
     EXPECT_EQ(listing->slots[2].slot, 7);
-    ASSERT_EQ(listing->damaged.size(), 1u);
+    ASSERT_EQ(listing->damaged.size(), 2u);
     EXPECT_EQ(listing->damaged[0].message(), "save slot 9 " + s.store.slot_path(9).string());
+    EXPECT_EQ(listing->damaged[1].chained(), "save slot 11 " + s.store.slot_path(11).string() + ": Is a directory");
+    // A store path below a regular file names no folder: every slot is absent.
+    SlotStore file_store{s.tmp.path() / "plain"};
+    kelva_fixtures::write_file(file_store.root, "x");
+    SlotStore under_file{file_store.root / "slots"};
+    auto none = list_slots(under_file);
+    ASSERT_TRUE(none.ok());
+    EXPECT_TRUE(none->slots.empty());
 
     // The damaged slot can still be deleted (without a revision) ...
     auto with_revision = delete_slot(s.store, 9, std::string("1-2-3"));

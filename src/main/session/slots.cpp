@@ -1,5 +1,6 @@
 #include "main/session/slots.hpp"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -204,11 +205,17 @@ Result<std::optional<OpenSlot>> read_slot_header(const SlotStore& store, std::ui
 
 Result<Listing> list_slots(const SlotStore& store) {
     Listing listing;
+    // The store itself must be readable; a missing folder is an empty store.
+    if (DIR* dir = ::opendir(store.root.c_str())) {
+        ::closedir(dir);
+    } else if (errno != ENOENT && errno != ENOTDIR) {
+        return sys(errno).context("reading save slot store " + kelva_app::display(store.root));
+    }
     for (std::uint16_t slot = 0; slot < kSlotCount; ++slot) {
         Failure kind;
         auto r = read_header_impl(store, slot, &kind);
         if (!r) {
-            if (kind == Failure::Io) return std::move(r).error();
+            // One slot that cannot be read, whatever the reason, never hides the others.
             kelva_app::log_warn(kTarget, "listing leaves out a damaged slot: {}", r.error().chained());
             listing.damaged.push_back(std::move(r).error());
             continue;
