@@ -87,8 +87,19 @@ TEST(Threads, NamesStackSizeAndFailureOnJoin) {
     EXPECT_EQ(t->name(), "prepare session load");
     ASSERT_TRUE(t->join().ok());
     EXPECT_EQ(seen_name, "prepare session");
+    // The C library may hand out a larger cached stack, never a smaller one.
     EXPECT_GE(seen_stack, 8u * 1024 * 1024);
-    EXPECT_LT(seen_stack, 9u * 1024 * 1024);
+
+    std::size_t big_stack = 0;
+    auto big = NamedThread::spawn("big", [&] {
+        pthread_attr_t attr;
+        pthread_getattr_np(pthread_self(), &attr);
+        pthread_attr_getstacksize(&attr, &big_stack);
+        pthread_attr_destroy(&attr);
+    }, 48u * 1024 * 1024);
+    ASSERT_TRUE(big.ok());
+    ASSERT_TRUE(big->join().ok());
+    EXPECT_GE(big_stack, 48u * 1024 * 1024);
 
     std::size_t default_stack = 0;
     auto d = NamedThread::spawn("default", [&] {
