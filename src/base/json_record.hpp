@@ -142,6 +142,20 @@ enum class Kind : std::uint8_t { Null, Bool, Number, String, Array, Object, Othe
 
 // ---------------------------------------------------------------- sources
 
+// The kind of value a byte starts.
+inline constexpr auto kKinds = [] {
+    std::array<Kind, 256> t{};
+    for (auto& k : t) k = Kind::Other;
+    t['n'] = Kind::Null;
+    t['t'] = t['f'] = Kind::Bool;
+    t['"'] = Kind::String;
+    t['['] = Kind::Array;
+    t['{'] = Kind::Object;
+    t['-'] = Kind::Number;
+    for (int c = '0'; c <= '9'; ++c) t[static_cast<std::size_t>(c)] = Kind::Number;
+    return t;
+}();
+
 // The document text, read forward.
 class Stream {
 public:
@@ -156,15 +170,7 @@ public:
     bool peek_kind(Kind& k) {
         int c;
         if (!r_.peek_value(c)) return false;
-        switch (c) {
-            case 'n': k = Kind::Null; break;
-            case 't':
-            case 'f': k = Kind::Bool; break;
-            case '"': k = Kind::String; break;
-            case '[': k = Kind::Array; break;
-            case '{': k = Kind::Object; break;
-            default: k = (c == '-' || (c >= '0' && c <= '9')) ? Kind::Number : Kind::Other;
-        }
+        k = kKinds[c];
         return true;
     }
     bool read_null() { return r_.parse_null(); }
@@ -474,14 +480,44 @@ bool read_vector(Src& s, std::vector<T, A>& out) {
     typename Src::Iter it;
     if (!s.begin_array(it)) return false;
     out.clear();
-    for (;;) {
-        bool has = false;
-        if (!s.next_element(it, has)) return false;
-        if (!has) break;
-        out.emplace_back();
-        if (!read(s, out.back())) return false;
+    if constexpr (std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) {
+        // Numbers gather in a per-thread buffer first, so the list is allocated once.
+        thread_local std::vector<T> gather;
+        const std::size_t base = gather.size();
+        bool ok = true;
+        for (;;) {
+            bool has = false;
+            if (!s.next_element(it, has)) {
+                ok = false;
+                break;
+            }
+            if (!has) break;
+            gather.emplace_back();
+            if (!read(s, gather.back())) {
+                ok = false;
+                break;
+            }
+        }
+        if (ok) out.assign(gather.begin() + static_cast<std::ptrdiff_t>(base), gather.end());
+        gather.resize(base);
+        if (gather.capacity() > (std::size_t{1} << 20) && base == 0) gather = std::vector<T>();
+        return ok && s.end_array(it);
+    } else {
+        for (;;) {
+            bool has = false;
+            if (!s.next_element(it, has)) return false;
+            if (!has) break;
+            if constexpr (std::is_same_v<T, bool>) {
+                bool b = false;  // std::vector<bool> has no element references
+                if (!read(s, b)) return false;
+                out.push_back(b);
+            } else {
+                out.emplace_back();
+                if (!read(s, out.back())) return false;
+            }
+        }
+        return s.end_array(it);
     }
-    return s.end_array(it);
 }
 
 template <class K>
@@ -1212,11 +1248,11 @@ template <class V, std::size_t... I>
 void write_variant(Writer& w, const V& v, std::index_sequence<I...>) {
     std::size_t idx = v.index();
     if constexpr (HasExternal<V>) {
-        ((idx == I ? (write_external_alt<V, I>(w, v), true) : false) || ...);
+        (void)((idx == I ? (write_external_alt<V, I>(w, v), true) : false) || ...);
     } else if constexpr (HasInternal<V>) {
-        ((idx == I ? (write_internal_alt<V, I>(w, v), true) : false) || ...);
+        (void)((idx == I ? (write_internal_alt<V, I>(w, v), true) : false) || ...);
     } else {
-        ((idx == I ? (write(w, std::get<I>(v)), true) : false) || ...);
+        (void)((idx == I ? (write(w, std::get<I>(v)), true) : false) || ...);
     }
 }
 

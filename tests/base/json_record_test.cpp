@@ -79,11 +79,16 @@ struct json::Record<Single> {
 struct Holder {
     json::Value free;
     std::uint8_t tail = 0;
+    std::vector<bool> flags;
+    std::vector<std::vector<float>> rows;
 };
 template <>
 struct json::Record<Holder> {
     static constexpr std::string_view name = "Holder";
-    static constexpr auto fields = std::make_tuple(field("free", &Holder::free), defaulted("tail", &Holder::tail, [] { return std::uint8_t{0}; }));
+    static constexpr auto fields = std::make_tuple(
+        field("free", &Holder::free), defaulted("tail", &Holder::tail, [] { return std::uint8_t{0}; }),
+        defaulted("flags", &Holder::flags, [] { return std::vector<bool>{}; }),
+        defaulted("rows", &Holder::rows, [] { return std::vector<std::vector<float>>{}; }));
 };
 
 struct Scalars {
@@ -518,6 +523,21 @@ TEST(JsonRecord, NestingLimitCountsReadContainersButNotSkippedOnes) {
     for (std::size_t i = 0; i < depth; ++i) deep_objects += "{\"k\":";
     deep_objects += "null" + std::string(depth, '}') + ",\"free\":1}";
     EXPECT_EQ(outcome<Holder>(deep_objects), "ok");
+}
+
+TEST(JsonRecord, ListsOfFlagsAndListsOfLists) {
+    auto r = json::read_document<Holder>("{\"free\":null,\"flags\":[true,false,true],\"rows\":[[1,2.5],[],[-3]]}");
+    ASSERT_TRUE(r) << r.error().text();
+    EXPECT_EQ(r->flags, (std::vector<bool>{true, false, true}));
+    EXPECT_EQ(r->rows, (std::vector<std::vector<float>>{{1.0f, 2.5f}, {}, {-3.0f}}));
+    EXPECT_EQ(json::to_compact(*r), "{\"free\":null,\"tail\":0,\"flags\":[true,false,true],\"rows\":[[1.0,2.5],[],[-3.0]]}");
+    // A failed list leaves the gathering buffer clean for the next read.
+    EXPECT_EQ(outcome<Holder>("{\"free\":1,\"rows\":[[1,2],[3,\"x\"]]}"),
+              "invalid type: string \"x\", expected f32 at line 1 column 30");
+    auto again = json::read_document<Holder>("{\"free\":1,\"rows\":[[4]]}");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->rows, (std::vector<std::vector<float>>{{4.0f}}));
+    EXPECT_EQ(outcome<Holder>("{\"free\":1,\"flags\":[1]}"), "invalid type: integer `1`, expected a boolean at line 1 column 20");
 }
 
 TEST(JsonRecord, FreeValuesKeepNumberClassesAndSortKeys) {
