@@ -809,6 +809,7 @@ void layout_float(std::string& out, const char* first, const char* last, int pla
         if (*p != '.') digits[nd++] = *p;
         ++p;
     }
+    while (nd > 1 && digits[nd - 1] == '0') --nd;  // a fixed precision may leave zeros
     int exp = 0;
     if (p < last) {
         ++p;  // 'e'
@@ -845,6 +846,45 @@ void layout_float(std::string& out, const char* first, const char* last, int pla
 
 }  // namespace
 
+namespace {
+
+// Whether the scientific text reads back as `value` through the reader's path:
+// the correctly rounded double, then narrowed to single precision.
+bool reads_back_f32(const char* first, const char* last, float value) {
+    const char* p = first;
+    bool negative = *p == '-';
+    if (negative) ++p;
+    std::uint64_t m = 0;
+    int digits = 0;
+    for (; p < last && *p != 'e'; ++p) {
+        if (*p == '.') continue;
+        m = m * 10 + static_cast<std::uint64_t>(*p - '0');
+        ++digits;
+    }
+    int exp = 0;
+    if (p < last) {
+        ++p;
+        bool eneg = *p == '-';
+        ++p;
+        for (; p < last; ++p) exp = exp * 10 + (*p - '0');
+        if (eneg) exp = -exp;
+    }
+    int e10 = exp - (digits - 1);
+    double d;
+    if (m <= (1ull << 53) && e10 >= -22 && e10 <= 22) {
+        d = static_cast<double>(m);
+        d = e10 >= 0 ? d * kPow10[e10] : d / kPow10[-e10];
+        if (negative) d = -d;
+    } else {
+        auto r = std::from_chars(first, last, d);
+        if (r.ec != std::errc()) return false;
+    }
+    float back = static_cast<float>(d);
+    return std::memcmp(&back, &value, sizeof back) == 0;
+}
+
+}  // namespace
+
 void append_f32(std::string& out, float value) {
     if (!std::isfinite(value)) {
         out.append("null", 4);
@@ -852,6 +892,14 @@ void append_f32(std::string& out, float value) {
     }
     char buf[48];
     auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    if (!reads_back_f32(buf, r.ptr, value)) {
+        // The shortest digits can fall on a single-precision midpoint once rounded
+        // to double (7.038531e-26 does): take the first longer form that reads back.
+        for (int precision = 1; precision <= 16; ++precision) {
+            r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, precision);
+            if (reads_back_f32(buf, r.ptr, value)) break;
+        }
+    }
     layout_float(out, buf, r.ptr, -6, 12);
 }
 

@@ -222,6 +222,8 @@ TEST(JsonFloatText, SinglePrecisionNotation) {
         {3.4028235e38f, "3.4028235e+38"}, {1e-45f, "1e-45"},
         {16777216.0f, "16777216.0"}, {0.3f, "0.3"},
         {123.456f, "123.456"},  {-1.25e-5f, "-0.0000125"},
+        // Shortest digits that would land on a midpoint through double precision.
+        {7.038531e-26f, "7.0385307e-26"}, {-7.038531e-26f, "-7.0385307e-26"},
     };
     for (const auto& c : cases) {
         std::string s;
