@@ -73,15 +73,6 @@ Error Reader::error() const {
 
 // ---------------------------------------------------------------- numbers
 
-double Number::as_double() const {
-    switch (kind) {
-        case Kind::U64: return static_cast<double>(u);
-        case Kind::I64: return static_cast<double>(i);
-        case Kind::F64: return f;
-    }
-    return 0.0;
-}
-
 bool Number::operator==(const Number& o) const {
     if (kind != o.kind) return false;
     switch (kind) {
@@ -96,8 +87,7 @@ namespace {
 
 inline bool is_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
-constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+using detail::kPow10;
 
 }  // namespace
 

@@ -87,9 +87,16 @@ struct Number {
     static Number from_u64(std::uint64_t v) { Number n; n.kind = Kind::U64; n.u = v; return n; }
     static Number from_i64(std::int64_t v) { Number n; n.kind = Kind::I64; n.i = v; return n; }
     static Number from_f64(double v) { Number n; n.kind = Kind::F64; n.f = v; return n; }
-    double as_double() const;
+    double as_double() const {
+        return kind == Kind::F64 ? f : kind == Kind::U64 ? static_cast<double>(u) : static_cast<double>(i);
+    }
     bool operator==(const Number& o) const;
 };
+
+namespace detail {
+inline constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+}  // namespace detail
 
 // A free JSON value. Objects keep their members in a vector: in insertion (or
 // document) order, unless the value came from a reader that sorts them.
@@ -270,6 +277,61 @@ public:
 
     // ---- scalars (the reader stands at the value's first byte, already peeked)
     bool parse_number(Number& out);
+    // Fast paths for plain numbers. They return false, consuming nothing, for
+    // anything unusual (exponents, long digit runs, bad syntax), which the caller
+    // then reads with parse_number for the exact result and error.
+    bool fast_double(double& out) {
+        const char* p = p_;
+        const char* const end = end_;
+        bool negative = *p == '-';
+        if (negative) ++p;
+        if (p == end) return false;
+        std::uint64_t sig = 0;
+        int digits = 0;
+        if (*p == '0') {
+            ++p;
+        } else {
+            while (p < end && static_cast<unsigned char>(*p - '0') < 10) {
+                sig = sig * 10 + static_cast<std::uint64_t>(*p - '0');
+                ++p;
+                ++digits;
+            }
+            if (digits == 0 || digits > 15) return false;
+        }
+        int exp10 = 0;
+        if (p < end && *p == '.') {
+            ++p;
+            const char* frac = p;
+            while (p < end && static_cast<unsigned char>(*p - '0') < 10) {
+                sig = sig * 10 + static_cast<std::uint64_t>(*p - '0');
+                ++p;
+            }
+            exp10 = static_cast<int>(frac - p);
+            if (exp10 == 0 || p - frac + digits > 15 || exp10 < -22) return false;
+        }
+        if (p < end && (static_cast<unsigned char>(*p - '0') < 10 || *p == 'e' || *p == 'E')) return false;
+        double d = static_cast<double>(sig);
+        if (exp10 < 0) d /= detail::kPow10[-exp10];
+        out = negative ? -d : d;
+        p_ = p;
+        return true;
+    }
+    bool fast_u64(std::uint64_t& out) {
+        const char* p = p_;
+        const char* const end = end_;
+        std::uint64_t v = 0;
+        int digits = 0;
+        while (p < end && static_cast<unsigned char>(*p - '0') < 10) {
+            v = v * 10 + static_cast<std::uint64_t>(*p - '0');
+            ++p;
+            ++digits;
+        }
+        if (digits == 0 || digits > 19 || (digits > 1 && *p_ == '0')) return false;
+        if (p < end && (*p == '.' || *p == 'e' || *p == 'E')) return false;
+        out = v;
+        p_ = p;
+        return true;
+    }
     // Reads a string (at its opening quote); the view lives until the next string read.
     bool parse_string(std::string_view& out);
     // After the first letter has been consumed: the rest of a literal.

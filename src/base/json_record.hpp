@@ -385,6 +385,18 @@ int to_integer(const Number& n, I& out) {
 // Reads an integer of type I with the given expected text.
 template <class Src, class I>
 bool read_integer(Src& s, I& out, std::string_view expected) {
+    if constexpr (!Src::buffered) {
+        Reader& r = s.reader();
+        int c = r.peek();
+        std::uint64_t v;
+        if (c >= '0' && c <= '9' && r.fast_u64(v)) {
+            if (v <= static_cast<std::uint64_t>(std::numeric_limits<I>::max())) {
+                out = static_cast<I>(v);
+                return true;
+            }
+            return s.fail(invalid_value_message(describe_number(Number::from_u64(v)), expected));
+        }
+    }
     Kind k = Kind::Other;
     if (!s.peek_kind(k)) return false;
     if (k != Kind::Number) return s.invalid_type(expected);
@@ -399,6 +411,15 @@ bool read_integer(Src& s, I& out, std::string_view expected) {
 
 template <class Src, class F>
 bool read_float(Src& s, F& out, std::string_view expected) {
+    if constexpr (!Src::buffered) {
+        Reader& r = s.reader();
+        int c = r.peek();
+        double d;
+        if ((c == '-' || (c >= '0' && c <= '9')) && r.fast_double(d)) {
+            out = static_cast<F>(d);
+            return true;
+        }
+    }
     Kind k = Kind::Other;
     if (!s.peek_kind(k)) return false;
     if (k != Kind::Number) return s.invalid_type(expected);
