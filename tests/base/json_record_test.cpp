@@ -746,3 +746,111 @@ TEST(JsonRecordWriter, CompactInDeclaredOrderAndBack) {
     EXPECT_EQ(json::to_compact(nan), "{\"level\":null}");
     EXPECT_EQ(outcome<Single>(json::to_compact(nan)), "invalid type: null, expected f32 at line 1 column 13");
 }
+
+// ---------------------------------------------------------------- a request decoder shape
+
+enum class Action : std::uint8_t { Press, Release, Tap };
+template <>
+struct json::Enum<Action> {
+    static constexpr std::array<std::string_view, 3> names = {"press", "release", "tap"};
+};
+struct ListOp {};
+struct CreateOp {
+    std::uint16_t slot = 0;
+};
+template <>
+struct json::Record<CreateOp> {
+    static constexpr std::string_view name = "Create";
+    static constexpr bool deny_unknown = true;
+    static constexpr auto fields = std::make_tuple(field("slot", &CreateOp::slot));
+};
+using SlotOp = std::variant<ListOp, ListOp, ListOp, ListOp, CreateOp, CreateOp, CreateOp, CreateOp>;
+template <>
+struct json::Internal<SlotOp> {
+    static constexpr std::string_view name = "SlotOperation";
+    static constexpr std::array variants = {
+        json::unit_variant("list", "List"),          json::unit_variant("quick_save", "QuickSave"),
+        json::unit_variant("auto_save", "AutoSave"), json::unit_variant("discard_auto_save", "DiscardAutoSave"),
+        json::struct_variant("create", "Create"),    json::struct_variant("overwrite", "Overwrite"),
+        json::struct_variant("load", "Load"),        json::struct_variant("delete", "Delete")};
+};
+struct Ping {};
+struct InputCmd {
+    Action action = Action::Press;
+};
+struct SlotsCmd {
+    SlotOp operation;
+};
+struct ConsoleCmd {
+    std::string line;
+    bool open = false;
+};
+template <>
+struct json::Record<InputCmd> {
+    static constexpr std::string_view name = "Input";
+    static constexpr auto fields = std::make_tuple(field("action", &InputCmd::action));
+};
+template <>
+struct json::Record<SlotsCmd> {
+    static constexpr std::string_view name = "SessionSlots";
+    static constexpr auto fields = std::make_tuple(field("operation", &SlotsCmd::operation));
+};
+template <>
+struct json::Record<ConsoleCmd> {
+    static constexpr std::string_view name = "Console";
+    static constexpr auto fields = std::make_tuple(defaulted("line", &ConsoleCmd::line, [] { return std::string(); }),
+                                                   defaulted("open", &ConsoleCmd::open, [] { return false; }));
+};
+using Command = std::variant<Ping, InputCmd, SlotsCmd, ConsoleCmd>;
+template <>
+struct json::Internal<Command> {
+    static constexpr std::string_view name = "Command";
+    static constexpr std::array variants = {json::unit_variant("ping", "Ping"), json::struct_variant("input", "Input"),
+                                            json::struct_variant("session_slots", "SessionSlots"),
+                                            json::struct_variant("console", "Console")};
+};
+
+TEST(JsonEnum, EnumsInsideABufferedCopyUseTheirOwnTexts) {
+    auto cmd = [](const std::string& text) {
+        auto r = json::read_document<Command>(text);
+        return r ? std::string("ok") : r.error().message();
+    };
+    EXPECT_EQ(cmd("{\"type\":\"input\",\"action\":\"press\"}"), "ok");
+    EXPECT_EQ(cmd("{\"type\":\"input\",\"action\":{\"tap\":null}}"), "ok");
+    EXPECT_EQ(cmd("{\"type\":\"input\",\"action\":{\"tap\":{}}}"), "ok");
+    EXPECT_EQ(cmd("{\"type\":\"input\",\"action\":{\"tap\":1}}"), "invalid type: integer `1`, expected unit");
+    EXPECT_EQ(cmd("{\"type\":\"input\",\"action\":{}}"), "invalid value: map, expected map with a single key");
+    EXPECT_EQ(cmd("{\"type\":\"input\",\"action\":{\"tap\":null,\"press\":null}}"),
+              "invalid value: map, expected map with a single key");
+    EXPECT_EQ(cmd("{\"type\":\"input\",\"action\":2}"), "invalid type: integer `2`, expected string or map");
+    EXPECT_EQ(cmd("{\"type\":\"input\",\"action\":\"Press\"}"),
+              "unknown variant `Press`, expected one of `press`, `release`, `tap`");
+    auto created = json::read_document<Command>("{\"operation\":{\"slot\":3,\"type\":4},\"type\":\"session_slots\"}");
+    ASSERT_TRUE(created) << created.error().text();
+    const auto& op = std::get<2>(*created).operation;
+    EXPECT_EQ(op.index(), 4u);
+    EXPECT_EQ(std::get<4>(op).slot, 3u);
+    EXPECT_EQ(cmd("{\"type\":\"session_slots\",\"operation\":{\"type\":8}}"),
+              "invalid value: integer `8`, expected variant index 0 <= i < 8");
+    EXPECT_EQ(cmd("{\"type\":\"session_slots\",\"operation\":{\"type\":\"create\",\"slot\":1,\"x\":2}}"),
+              "unknown field `x`, expected `slot`");
+    EXPECT_EQ(cmd("{\"type\":\"session_slots\",\"operation\":[\"create\"]}"),
+              "invalid length 0, expected struct variant SlotOperation::Create with 1 element");
+    EXPECT_EQ(cmd("{\"type\":\"session_slots\",\"operation\":{\"type\":\"list\",\"anything\":[1]}}"), "ok");
+    EXPECT_EQ(cmd("{\"type\":\"session_slots\",\"operation\":7}"),
+              "invalid type: integer `7`, expected internally tagged enum SlotOperation");
+    // From the text the tag is a string only.
+    EXPECT_EQ(cmd("{\"type\":0}"), "invalid type: integer `0`, expected variant identifier");
+    EXPECT_EQ(cmd("[0]"), "invalid type: integer `0`, expected variant identifier");
+    EXPECT_EQ(cmd("[\"ping\",1]"), "invalid length 1, expected 0 elements in sequence");
+    EXPECT_EQ(cmd("{\"type\":\"ping\",\"extra\":{\"any\":1}}"), "ok");
+    EXPECT_EQ(cmd("[\"console\"]"), "ok");
+    EXPECT_EQ(cmd("[\"console\",\"help\",true,1]"), "invalid length 3, expected 2 elements in sequence");
+    EXPECT_EQ(cmd("{\"type\":\"console\",\"line\":\"a\",\"line\":\"b\"}"), "duplicate field `line`");
+    // The same rules read a typed value out of a free value.
+    auto v = json::parse("{\"type\":\"console\",\"open\":true}");
+    ASSERT_TRUE(v);
+    auto from_value = json::read_value_as<Command>(*v);
+    ASSERT_TRUE(from_value) << from_value.error().text();
+    EXPECT_TRUE(std::get<3>(*from_value).open);
+}
