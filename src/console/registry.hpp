@@ -37,7 +37,7 @@ struct RegisteredCommand {
 
 class Registry {
 public:
-    // Validates the spec (a violation ends the program: it is a programming
+    // Validates the command description (a violation ends the program: it is a programming
     // error), registers the system and appends the entry. Creates the registry.
     template <class F>
     static void register_command(kelva_engine::World& world, CommandSpec spec, std::string system_name, F system) {
