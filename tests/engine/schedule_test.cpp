@@ -105,6 +105,15 @@ TEST(Ordering, CycleIsAStartupErrorNamingTheSystems) {
     }
 }
 
+TEST(Ordering, AddingToARunningScheduleIsFatal) {
+    LogCapture capture;
+    App app;
+    app.add_systems(Update, system("kelva_test::grow", [](World& w) {
+        w.resource<Schedules>().get_or_create(Update).add_systems(KELVA_SYSTEM(sys_a));
+    }));
+    EXPECT_THROW(app.update(), Panic);
+}
+
 TEST(Chain, CommandsOfEachMemberAreAppliedBeforeTheNext) {
     App app;
     app.init_resource<Trace>();

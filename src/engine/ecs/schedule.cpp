@@ -118,11 +118,13 @@ void Schedule::add(SystemConfigs& c, const std::vector<int>& inherited) {
 }
 
 void Schedule::add_systems(SystemConfigs configs) {
+    if (running_) panic(fmt::format("systems added to schedule {} while it runs", label_.name));
     add(configs, {});
     dirty_ = true;
 }
 
 void Schedule::configure_sets(SetConfig config) {
+    if (running_) panic(fmt::format("sets configured in schedule {} while it runs", label_.name));
     int id = set_id(config.key_);
     for (auto& p : config.parents_) sets_[id].parents.push_back(set_id(p));
     for (auto& b : config.before_) orderings_.emplace_back(id, set_id(b));
