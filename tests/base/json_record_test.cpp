@@ -854,3 +854,65 @@ TEST(JsonEnum, EnumsInsideABufferedCopyUseTheirOwnTexts) {
     ASSERT_TRUE(from_value) << from_value.error().text();
     EXPECT_TRUE(std::get<3>(*from_value).open);
 }
+
+// ---------------------------------------------------------------- custom rules
+
+// A name looked up in a table, kept as its number.
+struct FunctionId {
+    std::uint16_t id = 0;
+};
+template <>
+struct json::Codec<FunctionId> {
+    static constexpr std::array<std::string_view, 3> names = {"Wait", "Move", "Say"};
+    template <class Src>
+    static bool read(Src& s, FunctionId& out) {
+        std::string text;
+        if (!json::read(s, text)) return false;
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            if (names[i].size() != text.size()) continue;
+            bool same = true;
+            for (std::size_t k = 0; k < text.size(); ++k)
+                same = same && std::tolower(static_cast<unsigned char>(text[k])) == std::tolower(static_cast<unsigned char>(names[i][k]));
+            if (same) {
+                out.id = static_cast<std::uint16_t>(i);
+                return true;
+            }
+        }
+        return s.fail("function " + text + " absent from the table");
+    }
+    static void write(json::Writer& w, const FunctionId& f) { w.string(names[f.id]); }
+};
+// A vector with its own expected text.
+struct Vec3 {
+    std::array<float, 3> v{};
+};
+template <>
+struct json::Codec<Vec3> {
+    template <class Src>
+    static bool read(Src& s, Vec3& out) {
+        return json::read_fixed_array(s, out.v, "a sequence of 3 f32 values");
+    }
+    static void write(json::Writer& w, const Vec3& x) { json::write(w, x.v); }
+};
+struct Custom {
+    FunctionId function;
+    Vec3 translation;
+};
+template <>
+struct json::Record<Custom> {
+    static constexpr std::string_view name = "Custom";
+    static constexpr auto fields = std::make_tuple(field("function", &Custom::function), field("translation", &Custom::translation));
+};
+
+TEST(JsonRecord, CustomRulesPlugIn) {
+    auto r = json::read_document<Custom>("{\"function\":\"mOVE\",\"translation\":[1,2,3]}");
+    ASSERT_TRUE(r) << r.error().text();
+    EXPECT_EQ(r->function.id, 1u);
+    EXPECT_EQ(r->translation.v[2], 3.0f);
+    EXPECT_EQ(json::to_compact(*r), "{\"function\":\"Move\",\"translation\":[1.0,2.0,3.0]}");
+    EXPECT_EQ(outcome<Custom>("{\"function\":\"Jump\"}"), "function Jump absent from the table at line 1 column 18");
+    EXPECT_EQ(outcome<Custom>("{\"function\":\"Say\",\"translation\":[1,2]}"),
+              "invalid length 2, expected a sequence of 3 f32 values at line 1 column 36");
+    EXPECT_EQ(outcome<Custom>("{\"function\":\"Say\",\"translation\":{}}"),
+              "invalid type: map, expected a sequence of 3 f32 values at line 1 column 32");
+}
