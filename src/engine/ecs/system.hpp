@@ -122,7 +122,7 @@ struct SystemContext {
 
 // Declares a parameter group: an aggregate of parameters filled member by member, in declared order.
 //   struct Audio { MessageWriter<SoundRequest> requests; std::optional<Res<Music>> music;
-//                  KELVA_PARAM_GROUP(Audio, requests, music) };
+//                  KELVA_PARAM_GROUP(Audio, requests, music); };
 #define KELVA_PG_MEMBER_TYPE(m) decltype(kelva_group_self::m)
 #define KELVA_PARAM_GROUP(Type, ...)                                            \
     using kelva_group_self = Type;                                              \
