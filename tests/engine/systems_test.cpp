@@ -652,3 +652,19 @@ TEST(Queries, GetContainsHasAndOptionalWrites) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Systems, AnEscapingExceptionEndsThroughThePanicHandlerNamingTheSystem) {
+    LogCapture capture;
+    App app;
+    app.add_systems(Update, system("kelva_test::throws", [](Res<FrameCount>) { throw std::runtime_error("bad state"); }));
+    try {
+        app.update();
+        FAIL();
+    } catch (const Panic& p) {
+        EXPECT_EQ(std::string(p.what()), "system kelva_test::throws failed: bad state");
+    }
+}
+
+}  // namespace

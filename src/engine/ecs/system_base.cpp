@@ -2,6 +2,8 @@
 
 #include "engine/log.hpp"
 
+#include <exception>
+
 namespace kelva_engine {
 
 void SystemAccess::resource(TypeIndex type, std::string_view name, bool write) {
@@ -39,7 +41,15 @@ std::optional<ParamFailure> SystemBase::run(World& world, void* input, void* out
         }
         return failure;
     }
-    run_unchecked(world, input, output);
+    // An exception escaping a body is a violated invariant: end through the panic handler, naming
+    // the system.
+    try {
+        run_unchecked(world, input, output);
+    } catch (const std::exception& e) {
+        panic(fmt::format("system {} failed: {}", name_, e.what()));
+    } catch (...) {
+        panic(fmt::format("system {} failed: unknown exception", name_));
+    }
     apply_deferred(world);
     return std::nullopt;
 }
