@@ -349,6 +349,14 @@ TEST(JsonWriter, CompactPrettyAndSorted) {
     w.set("z", 0.1f);
     w.set("a", Value());
     EXPECT_EQ(to_sorted(w), "{\"a\":null,\"z\":0.10000000149011612}");
+    // A position holding a non-finite value writes null in that element only.
+    Value pose = Value::object();
+    Value& position = pose.set("position", Value::array());
+    position.push(1.5f);
+    position.push(std::nanf(""));
+    position.push(-INFINITY);
+    pose.set("turn", 3);
+    EXPECT_EQ(to_sorted(pose), "{\"position\":[1.5,null,null],\"turn\":3}");
     EXPECT_EQ(to_pretty(Value(3)), "3");
     EXPECT_EQ(to_pretty(Value::array()), "[]");
 }
