@@ -1,3 +1,4 @@
+#include "base/files.hpp"
 #include "app/app_modules.hpp"
 
 #include <csignal>
@@ -15,19 +16,6 @@ namespace {
 std::atomic<bool> g_stop_signal{false};
 
 extern "C" void on_stop_signal(int) { g_stop_signal.store(true); }
-
-bool valid_utf8(const std::string& s) {
-    size_t i = 0;
-    while (i < s.size()) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-        if (len == 0 || i + len > s.size()) return false;
-        for (size_t k = 1; k < len; ++k)
-            if ((static_cast<unsigned char>(s[i + k]) >> 6) != 0x2) return false;
-        i += len;
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -48,7 +36,7 @@ kelva_base::Status register_cache_source_at(kelva_engine::App& app, const std::f
     if (ec) return kelva_base::Error(ec.message());
     absolute = absolute.lexically_normal();
     std::string text = absolute.string();
-    if (!valid_utf8(text)) return kelva_base::Error("cache path is not UTF-8");
+    if (!kelva_base::valid_utf8(text)) return kelva_base::Error("cache path is not UTF-8");
     if (!app.world().contains_resource<AssetSources>()) app.insert_resource(AssetSources{});
     app.world().resource<AssetSources>().roots["cache"] = text;
     return {};

@@ -1,5 +1,7 @@
 #include "app/local_state.hpp"
 
+#include "base/files.hpp"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -32,8 +34,6 @@ std::optional<fs::path> xdg_base(const std::optional<std::string>& var, const st
     if (home && !home->empty()) return fs::path(*home) / fallback;
     return std::nullopt;
 }
-
-Error system_error(int err) { return Error(std::strerror(err)); }
 
 }  // namespace
 
@@ -95,69 +95,13 @@ Status ensure_local_state_dir(const fs::path& dir) {
 }
 
 Result<std::optional<std::string>> read_local_state_file(const fs::path& path) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) return std::optional<std::string>{};
-        return system_error(errno).context("reading " + display(path));
-    }
-    std::string out;
-    char buf[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            int err = errno;
-            ::close(fd);
-            return system_error(err).context("reading " + display(path));
-        }
-        if (n == 0) break;
-        out.append(buf, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    return std::optional<std::string>(std::move(out));
+    auto bytes = kelva_base::read_file_if_exists(path);
+    if (!bytes) return std::move(bytes).error().context("reading " + display(path));
+    return bytes;
 }
 
 Status replace_file_atomically(const fs::path& path, std::string_view bytes) {
-    static std::atomic<unsigned long long> counter{0};
-    fs::path dir = path.parent_path();
-    if (dir.empty()) dir = ".";
-    fs::path temp = dir / ("." + path.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
-                           std::to_string(counter.fetch_add(1)));
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) return system_error(errno);
-    auto fail = [&](int err) -> Status {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        return system_error(err);
-    };
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return fail(errno);
-        }
-        if (n == 0) return fail(EIO);
-        done += static_cast<size_t>(n);
-    }
-    if (::fsync(fd) != 0) return fail(errno);
-    if (::close(fd) != 0) {
-        int err = errno;
-        ::unlink(temp.c_str());
-        return system_error(err);
-    }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        int err = errno;
-        ::unlink(temp.c_str());
-        return system_error(err);
-    }
-    // Make the rename itself durable.
-    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
-    return {};
+    return kelva_base::replace_file_atomically(path, bytes);
 }
 
 Status write_local_state_file(const fs::path& path, std::string_view bytes) {

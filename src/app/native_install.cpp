@@ -4,7 +4,9 @@
 
 #include <fmt/core.h>
 
-#include "app/install_source.hpp"
+#include "base/files.hpp"
+#include "base/json.hpp"
+#include "assets/source/install_source.hpp"
 #include "app/local_state.hpp"
 #include "app/logging.hpp"
 
@@ -14,49 +16,11 @@ using kelva_base::Result;
 
 namespace kelva_app::native_install {
 
-namespace {
-
-bool valid_utf8(std::string_view s) {
-    size_t i = 0;
-    while (i < s.size()) {
-        unsigned char c = static_cast<unsigned char>(s[i]);
-        size_t len = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : (c >> 3) == 0x1E ? 4 : 0;
-        if (len == 0 || i + len > s.size()) return false;
-        std::uint32_t cp = len == 1 ? c : len == 2 ? (c & 0x1F) : len == 3 ? (c & 0x0F) : (c & 0x07);
-        for (size_t k = 1; k < len; ++k) {
-            unsigned char d = static_cast<unsigned char>(s[i + k]);
-            if ((d >> 6) != 0x2) return false;
-            cp = (cp << 6) | (d & 0x3F);
-        }
-        if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
-            (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += len;
-    }
-    return true;
-}
-
-}  // namespace
-
 Result<std::string> encode_remembered(const fs::path& root) {
     const std::string& text = root.native();
-    if (!valid_utf8(text)) return Error("path contains invalid UTF-8 characters");
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case 0x08: out += "\\b"; break;
-            case 0x09: out += "\\t"; break;
-            case 0x0A: out += "\\n"; break;
-            case 0x0C: out += "\\f"; break;
-            case 0x0D: out += "\\r"; break;
-            default:
-                if (c < 0x20) out += fmt::format("\\u{:04x}", c);
-                else out += static_cast<char>(c);
-        }
-    }
-    out += '"';
+    if (!kelva_base::valid_utf8(text)) return Error("path contains invalid UTF-8 characters");
+    std::string out;
+    kelva_base::json::append_string(out, text);
     return out;
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/install_source.hpp"
+#include "assets/source/install_source.hpp"
 #include "base/error.hpp"
 #include "game/fidelity.hpp"
 #include "main/args.hpp"

@@ -1,5 +1,7 @@
 #include "main/settings.hpp"
 
+#include "base/files.hpp"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -179,29 +181,10 @@ Result<Settings> settings_from_toml(std::string_view text) {
 
 Result<Settings> load_settings_from(const std::filesystem::path& root) {
     std::filesystem::path path = root / "settings.toml";
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) return Settings::defaults();
-        return Error(std::strerror(errno));
-    }
-    std::string text;
-    char buf[16384];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            int err = errno;
-            ::close(fd);
-            return Error(std::strerror(err));
-        }
-        if (n == 0) break;
-        text.append(buf, static_cast<size_t>(n));
-        if (text.size() > (64u << 20)) {
-            ::close(fd);
-            return Error("settings file is larger than 64 MiB");
-        }
-    }
-    ::close(fd);
+    auto bytes = kelva_base::read_file_if_exists(path, 64u << 20);
+    if (!bytes) return std::move(bytes).error();
+    if (!*bytes) return Settings::defaults();
+    const std::string& text = **bytes;
     return settings_from_toml(text);
 }
 

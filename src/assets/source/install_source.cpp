@@ -1,4 +1,4 @@
-#include "app/install_source.hpp"
+#include "assets/source/install_source.hpp"
 
 #include <cstdlib>
 #include <vector>

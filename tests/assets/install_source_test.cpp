@@ -1,7 +1,7 @@
 // labels: launch
 #include <gtest/gtest.h>
 
-#include "app/install_source.hpp"
+#include "assets/source/install_source.hpp"
 #include "fixtures/install_layout.hpp"
 #include "fixtures/tools.hpp"
 
