@@ -1,5 +1,7 @@
 #include "formats/import/ini_text.hpp"
 
+#include "formats/import/lossy_text.hpp"
+
 #include <cstdio>
 
 namespace olvex::import::ini_text {
@@ -278,21 +280,7 @@ std::optional<std::uint8_t> parse_u8(std::string_view text) {
 }
 
 std::string utf8_lossy(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size());
-    std::size_t pos = 0;
-    while (pos < bytes.size()) {
-        char32_t c;
-        const std::size_t len = decode_at(bytes, pos, c);
-        if (len == 0) {
-            out += "\xEF\xBF\xBD";
-            pos += invalid_length(bytes, pos);
-        } else {
-            out.append(bytes.substr(pos, len));
-            pos += len;
-        }
-    }
-    return out;
+    return lossy::utf8({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
 }
 
 std::string quoted(std::string_view text) {
