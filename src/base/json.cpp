@@ -788,9 +788,12 @@ namespace {
 
 // Lays out shortest digits (from to_chars' scientific form) in our notation.
 void layout_float(std::string& out, const char* first, const char* last, int plain_lo, int plain_hi) {
+    // Built in a local buffer: the widest form (f64 at 10^15) stays below 48 bytes.
+    char buf[48];
+    char* o = buf;
     const char* p = first;
     if (*p == '-') {
-        out.push_back('-');
+        *o++ = '-';
         ++p;
     }
     char digits[32];
@@ -811,27 +814,33 @@ void layout_float(std::string& out, const char* first, const char* last, int pla
     if (exp >= plain_lo && exp <= plain_hi) {
         if (exp >= 0) {
             int int_digits = exp + 1;
-            for (int i = 0; i < int_digits; ++i) out.push_back(i < nd ? digits[i] : '0');
-            out.push_back('.');
-            if (nd > int_digits) out.append(digits + int_digits, static_cast<std::size_t>(nd - int_digits));
-            else out.push_back('0');
+            for (int i = 0; i < int_digits; ++i) *o++ = i < nd ? digits[i] : '0';
+            *o++ = '.';
+            if (nd > int_digits) {
+                std::memcpy(o, digits + int_digits, static_cast<std::size_t>(nd - int_digits));
+                o += nd - int_digits;
+            } else {
+                *o++ = '0';
+            }
         } else {
-            out.append("0.", 2);
-            out.append(static_cast<std::size_t>(-exp - 1), '0');
-            out.append(digits, static_cast<std::size_t>(nd));
+            *o++ = '0';
+            *o++ = '.';
+            for (int i = 0; i < -exp - 1; ++i) *o++ = '0';
+            std::memcpy(o, digits, static_cast<std::size_t>(nd));
+            o += nd;
         }
-        return;
+    } else {
+        *o++ = digits[0];
+        if (nd > 1) {
+            *o++ = '.';
+            std::memcpy(o, digits + 1, static_cast<std::size_t>(nd - 1));
+            o += nd - 1;
+        }
+        *o++ = 'e';
+        *o++ = exp < 0 ? '-' : '+';
+        o = std::to_chars(o, buf + sizeof buf, exp < 0 ? -exp : exp).ptr;
     }
-    out.push_back(digits[0]);
-    if (nd > 1) {
-        out.push_back('.');
-        out.append(digits + 1, static_cast<std::size_t>(nd - 1));
-    }
-    out.push_back('e');
-    out.push_back(exp < 0 ? '-' : '+');
-    char eb[8];
-    auto r = std::to_chars(eb, eb + sizeof eb, exp < 0 ? -exp : exp);
-    out.append(eb, r.ptr);
+    out.append(buf, static_cast<std::size_t>(o - buf));
 }
 
 }  // namespace
