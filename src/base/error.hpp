@@ -30,12 +30,13 @@ private:
     std::vector<std::string> causes_;
 };
 
-// A value or an error. Small on purpose: std::expected is C++23.
-template <class T>
-class [[nodiscard]] Result {
+// A value or an error. Small on purpose: std::expected is C++23. The error type
+// is a parameter so that layers with richer errors (positions, kinds) share it.
+template <class T, class E = Error>
+class [[nodiscard]] BasicResult {
 public:
-    Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}
-    Result(Error error) : v_(std::in_place_index<1>, std::move(error)) {}
+    BasicResult(T value) : v_(std::in_place_index<0>, std::move(value)) {}
+    BasicResult(E error) : v_(std::in_place_index<1>, std::move(error)) {}
 
     bool ok() const { return v_.index() == 0; }
     explicit operator bool() const { return ok(); }
@@ -49,30 +50,33 @@ public:
     T* operator->() { return &value(); }
     const T* operator->() const { return &value(); }
 
-    const Error& error() const& { assert(!ok()); return std::get<1>(v_); }
-    Error&& error() && { assert(!ok()); return std::get<1>(std::move(v_)); }
+    const E& error() const& { assert(!ok()); return std::get<1>(v_); }
+    E&& error() && { assert(!ok()); return std::get<1>(std::move(v_)); }
 
     T value_or(T fallback) const& { return ok() ? std::get<0>(v_) : std::move(fallback); }
 
 private:
-    std::variant<T, Error> v_;
+    std::variant<T, E> v_;
 };
 
-template <>
-class [[nodiscard]] Result<void> {
+template <class E>
+class [[nodiscard]] BasicResult<void, E> {
 public:
-    Result() = default;
-    Result(Error error) : error_(std::move(error)), ok_(false) {}
+    BasicResult() = default;
+    BasicResult(E error) : error_(std::move(error)), ok_(false) {}
 
     bool ok() const { return ok_; }
     explicit operator bool() const { return ok_; }
-    const Error& error() const& { assert(!ok_); return error_; }
-    Error&& error() && { assert(!ok_); return std::move(error_); }
+    const E& error() const& { assert(!ok_); return error_; }
+    E&& error() && { assert(!ok_); return std::move(error_); }
 
 private:
-    Error error_;
+    E error_{};
     bool ok_ = true;
 };
+
+template <class T>
+using Result = BasicResult<T, Error>;
 
 using Status = Result<void>;
 

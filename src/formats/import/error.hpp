@@ -74,24 +74,6 @@ private:
 
 // A reader's value or its OlvexError.
 template <class T>
-class [[nodiscard]] OlvexResult {
-public:
-    OlvexResult(T value) : v_(std::in_place_index<0>, std::move(value)) {}
-    OlvexResult(OlvexError error) : v_(std::in_place_index<1>, std::move(error)) {}
-    bool ok() const { return v_.index() == 0; }
-    explicit operator bool() const { return ok(); }
-    T& value() & { return std::get<0>(v_); }
-    const T& value() const& { return std::get<0>(v_); }
-    T&& value() && { return std::get<0>(std::move(v_)); }
-    T& operator*() & { return value(); }
-    const T& operator*() const& { return value(); }
-    T* operator->() { return &value(); }
-    const T* operator->() const { return &value(); }
-    const OlvexError& error() const& { return std::get<1>(v_); }
-    OlvexError&& error() && { return std::get<1>(std::move(v_)); }
-
-private:
-    std::variant<T, OlvexError> v_;
-};
+using OlvexResult = kelva_base::BasicResult<T, OlvexError>;
 
 }  // namespace olvex
