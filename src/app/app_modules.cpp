@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "app/local_state.hpp"
+#include "engine/input/module.hpp"
 
 namespace kelva_app {
 
@@ -20,14 +21,22 @@ extern "C" void on_stop_signal(int) { g_stop_signal.store(true); }
 }  // namespace
 
 void WindowModule::build(kelva_engine::App& app) {
+    kelva_engine::input::ensure_input_module(app);
     app.insert_resource(PrimaryWindowHandle{window});
     app.add_message<WindowCloseRequested>();
-    app.add_systems(kelva_engine::PreUpdate, KELVA_SYSTEM(kelva_app::window::poll_events));
+    app.add_systems(kelva_engine::PreUpdate, KELVA_SYSTEM(kelva_app::window::poll_events)
+                                                 .in_set(kelva_engine::input::input_systems())
+                                                 .before(&kelva_engine::input::keyboard_input_system));
 }
 
 void window::poll_events(kelva_engine::ResMut<PrimaryWindowHandle> handle,
-                         kelva_engine::MessageWriter<WindowCloseRequested> closes) {
-    if (handle->window && handle->window->poll_close_requested()) closes.write(WindowCloseRequested{});
+                         kelva_engine::MessageWriter<WindowCloseRequested> closes,
+                         kelva_engine::MessageWriter<kelva_engine::input::KeyboardInput> keys) {
+    const auto& window = handle.get().window;
+    if (!window) return;
+    WindowEvents events = window->poll_events();
+    if (events.close_requested) closes.write(WindowCloseRequested{});
+    for (auto& key : events.keys) keys.write(std::move(key));
 }
 
 kelva_base::Status register_cache_source_at(kelva_engine::App& app, const std::filesystem::path& cache) {

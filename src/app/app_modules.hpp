@@ -10,6 +10,7 @@
 #include "app/native_window.hpp"
 #include "base/error.hpp"
 #include "engine/ecs.hpp"
+#include "engine/input/keyboard.hpp"
 
 namespace kelva_app {
 
@@ -21,7 +22,8 @@ struct PrimaryWindowHandle {
     std::shared_ptr<NativeWindow> window;
 };
 
-// Adds the opened window as a resource and polls its events at the start of every frame.
+// Adds the opened window as a resource and the input module, and polls the window's events in
+// the InputSystems set, before the keyboard state follows the messages.
 struct WindowModule : kelva_engine::Module {
     std::shared_ptr<NativeWindow> window;
     explicit WindowModule(std::shared_ptr<NativeWindow> w) : window(std::move(w)) {}
@@ -30,7 +32,8 @@ struct WindowModule : kelva_engine::Module {
 
 namespace window {
 void poll_events(kelva_engine::ResMut<PrimaryWindowHandle> handle,
-                 kelva_engine::MessageWriter<WindowCloseRequested> closes);
+                 kelva_engine::MessageWriter<WindowCloseRequested> closes,
+                 kelva_engine::MessageWriter<kelva_engine::input::KeyboardInput> keys);
 }  // namespace window
 
 // Named roots of asset paths ("cache://..." is read from the cache folder).

@@ -1,11 +1,34 @@
 #pragma once
 // The one primary window of a windowed run, on SDL2.
+#include <cstdint>
 #include <memory>
+#include <span>
+#include <vector>
 
 #include "app/window_settings.hpp"
 #include "base/error.hpp"
+#include "engine/input/keyboard.hpp"
+
+union SDL_Event;
 
 namespace kelva_app {
+
+// What one poll of the window system brought.
+struct WindowEvents {
+    bool close_requested = false;  // the close button, or the window system's close request
+    std::vector<kelva_engine::input::KeyboardInput> keys;
+};
+
+// The physical key of an SDL scan code; Unidentified for codes without a name here.
+kelva_engine::input::KeyCode key_code_from_scancode(std::int32_t scancode);
+// The logical key of an SDL key code: named keys by name, printable characters as character keys
+// (the unshifted character of the layout), anything else unidentified.
+kelva_engine::input::LogicalKey logical_key_from_keycode(std::int32_t keycode);
+// Turns a batch of SDL events into keyboard messages, in order. SDL reports the text a key types
+// (with shift and the layout applied) as a text event right after the key-down; that text becomes
+// the logical key of that press. Named keys keep their name, and a text that follows no key
+// press (an input method's composed text) is dropped.
+std::vector<kelva_engine::input::KeyboardInput> translate_keyboard_events(std::span<const SDL_Event> events);
 
 class NativeWindow {
 public:
@@ -15,9 +38,8 @@ public:
     NativeWindow(const NativeWindow&) = delete;
     NativeWindow& operator=(const NativeWindow&) = delete;
 
-    // Handles pending events without waiting; true when the window was asked to close since the
-    // last call (its close button, or the window system's close request).
-    bool poll_close_requested();
+    // Handles the pending events without waiting.
+    WindowEvents poll_events();
     const PrimaryWindow& settings() const { return settings_; }
 
 private:

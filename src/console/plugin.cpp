@@ -6,6 +6,7 @@
 #include "console/input.hpp"
 #include "console/preferences.hpp"
 #include "console/registry.hpp"
+#include "engine/input/module.hpp"
 
 namespace kelva_console {
 
@@ -14,9 +15,10 @@ using namespace kelva_engine;
 void ConsolePlugin::build(App& app) {
     app.init_resource<editor::Console>();
     input::register_keyboard_messages(app);
-    app.configure_sets(PreUpdate, configure(SystemSet(kConsoleInput)).after(SystemSet(kInputSystems)));
+    // Both groups follow the framework's input group, which turns window events into keys.
+    app.configure_sets(PreUpdate, configure(SystemSet(kConsoleInput)).after(kelva_engine::input::input_systems()));
     app.configure_sets(PreUpdate, configure(SystemSet(kConsoleDispatch))
-                                      .after(SystemSet(kInputSystems))
+                                      .after(kelva_engine::input::input_systems())
                                       .after(SystemSet(kConsoleInput)));
     app.add_systems(PreUpdate, KELVA_SYSTEM(kelva_console::input::capture).in_set(SystemSet(kConsoleInput)));
     app.add_systems(PreUpdate, KELVA_SYSTEM(kelva_console::dispatch).in_set(SystemSet(kConsoleDispatch)));

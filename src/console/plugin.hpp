@@ -6,8 +6,6 @@ namespace kelva_console {
 
 inline constexpr const char* kConsoleInput = "ConsoleInput";
 inline constexpr const char* kConsoleDispatch = "ConsoleDispatch";
-// The framework's input group, which the console's groups follow.
-inline constexpr const char* kInputSystems = "InputSystems";
 
 class ConsolePlugin : public kelva_engine::Module {
 public:
