@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fixtures/install_layout.hpp"
 #include "fixtures/tools.hpp"
 #include "fixtures/world_ini_writer.hpp"
 
@@ -112,6 +113,21 @@ TEST(WorldList, Failures) {
     TempDir empty;
     kelva_fixtures::write_minimal_install(empty.path(), "; no worlds\n", {});
     EXPECT_TRUE(list_worlds(empty.path())->empty());
+
+    // A WORLD.INI that cannot be read as a file is an error, never a crash;
+    // an absurdly large one is refused before it is read.
+    TempDir folder;
+    kelva_fixtures::make_install_layout(folder.path());
+    std::filesystem::create_directory(folder.path() / "WORLD.INI");
+    const auto as_folder = load_world_ini(folder.path());
+    ASSERT_FALSE(as_folder.ok());
+    EXPECT_EQ(as_folder.error().message(), "Is a directory");
+    TempDir huge;
+    kelva_fixtures::write_minimal_install(huge.path(), "", {});
+    std::filesystem::resize_file(huge.path() / "WORLD.INI", std::uintmax_t{1} << 30);  // sparse
+    const auto too_large = list_worlds(huge.path());
+    ASSERT_FALSE(too_large.ok());
+    EXPECT_EQ(too_large.error().message(), "file is too large");
 }
 
 namespace {

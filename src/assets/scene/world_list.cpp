@@ -1,11 +1,9 @@
 #include "assets/scene/world_list.hpp"
 
 #include <algorithm>
-#include <cerrno>
-#include <fstream>
-#include <iterator>
-#include <system_error>
+#include <optional>
 
+#include "base/files.hpp"
 #include "formats/import/ini_text.hpp"
 #include "formats/import/install_paths.hpp"
 
@@ -30,24 +28,21 @@ std::string_view last_component(std::string_view value) {
 
 bool valid_utf8(std::string_view text) { return t::utf8_lossy(text) == text; }
 
+constexpr std::size_t kMaxWorldIniBytes = std::size_t{64} << 20;
+
 }  // namespace
 
 kelva_base::Result<WorldIni> load_world_ini(const std::filesystem::path& install_root) {
-    std::filesystem::path file;
+    std::optional<std::string> text;
     for (const char* name : {"WORLD.INI", "world.ini"}) {
-        std::error_code ec;
-        if (std::filesystem::exists(install_root / name, ec)) {
-            file = install_root / name;
-            break;
-        }
+        // A settings text never comes near this size; the cap keeps a stray
+        // huge file from being read into memory.
+        KELVA_TRY_ASSIGN(text, kelva_base::read_file_if_exists(install_root / name, kMaxWorldIniBytes));
+        if (text) break;
     }
-    if (file.empty()) return Error("missing WORLD.INI");
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return Error(std::error_code(errno, std::generic_category()).message());
-    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (in.bad()) return Error(std::error_code(errno, std::generic_category()).message());
-    if (!valid_utf8(text)) return Error("stream did not contain valid UTF-8");
-    return olvex::import::world_ini::parse_world_ini(text);
+    if (!text) return Error("missing WORLD.INI");
+    if (!kelva_base::valid_utf8(*text)) return Error("stream did not contain valid UTF-8");
+    return olvex::import::world_ini::parse_world_ini(*text);
 }
 
 kelva_base::Result<WorldIniEntry> resolve_scene_id(const WorldIni& worlds, std::string_view scene) {
