@@ -1,5 +1,6 @@
 #include "formats/import/kvx_container.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/bytes.hpp"
@@ -182,22 +183,29 @@ KvxSection decode_sequence(KvxSectionHeader header, Bytes payload, Reader reader
     return typed(header, typed_kind, std::move(records));
 }
 
+void log_mpob_record(KvxLog* log, std::size_t i, const MpobRecord& r) {
+    debug(log, "MPOB record " + std::to_string(i) + " script='" + name_text(r.script_name) + "' model='" +
+                   name_text(r.model_name) + "' static=" + std::to_string(r.is_static) + " pos=(" +
+                   std::to_string(r.pos_x) + ", " + std::to_string(r.pos_y) + ", " + std::to_string(r.pos_z) + ")");
+}
+
 KvxSection decode_mpob(KvxSectionHeader header, Bytes payload, KvxLog* log) {
     std::vector<MpobRecord> records;
     std::size_t used = 0;
     std::string error;
     if (!read_counted(payload, read_mpob, records, used, error)) {
+        // The records before the one that ran out were decoded (and logged) before the failure.
+        if (log && payload.size() >= 4) {
+            const std::size_t whole =
+                std::min<std::size_t>(load_u32le(payload.data()), (payload.size() - 4) / MpobRecord::size);
+            for (std::size_t i = 0; i < whole; ++i)
+                log_mpob_record(log, i, read_mpob(payload.data() + 4 + i * MpobRecord::size));
+        }
         debug(log, "Failed to parse MPOB records: " + error + ", treating as raw data");
         return raw(header, SectionKind::MpobRaw, payload);
     }
     if (log) {
-        for (std::size_t i = 0; i < records.size(); ++i) {
-            const MpobRecord& r = records[i];
-            debug(log, "MPOB record " + std::to_string(i) + " script='" + name_text(r.script_name) + "' model='" +
-                           name_text(r.model_name) + "' static=" + std::to_string(r.is_static) + " pos=(" +
-                           std::to_string(r.pos_x) + ", " + std::to_string(r.pos_y) + ", " +
-                           std::to_string(r.pos_z) + ")");
-        }
+        for (std::size_t i = 0; i < records.size(); ++i) log_mpob_record(log, i, records[i]);
         const std::string done = "Successfully parsed " + std::to_string(records.size()) + " MPOB records";
         debug(log, done);
         debug(log, done);

@@ -336,6 +336,21 @@ TEST(KvxContainer, MpobLogsEachRecordAndTwoSummaries) {
     EXPECT_EQ(std::count_if(log.begin(), log.end(),
                             [](const auto& l) { return l.message == "Successfully parsed 1 MPOB records"; }),
               2);
+
+    // A count that runs past the payload: the whole records before it are logged, then the failure.
+    ByteVec short_payload = kelva_fixtures::mpob_payload({ob});
+    short_payload[0] = 2;
+    short_payload.push_back(0);
+    kvx::KvxLog short_log;
+    const auto map = load(KvxWriter().section("MPOB", short_payload).bytes(), &short_log);
+    EXPECT_EQ(map.sections.at(0).kind, SectionKind::MpobRaw);
+    std::vector<std::string> messages;
+    for (const auto& l : short_log) {
+        if (l.message.starts_with("MPOB record") || l.message.starts_with("Failed")) messages.push_back(l.message);
+    }
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0], "MPOB record 0 script='DOOR' model='DOOR.3D' static=1 pos=(-1, 2, 16777215)");
+    EXPECT_TRUE(messages[1].starts_with("Failed to parse MPOB records: ")) << messages[1];
 }
 
 TEST(KvxContainer, SampleMapDecodesEverySectionKind) {
