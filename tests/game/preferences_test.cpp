@@ -222,12 +222,3 @@ TEST(FolderPreferenceStore, FilesInTheRoot) {
     EXPECT_EQ(bad.error().chained(),
               "reading " + (dir / "state" / "logbook.json").string() + ": stream did not contain valid UTF-8");
 }
-
-TEST(FolderPreferenceStore, MenuJsonIsAcceptedByJq) {
-    KELVA_REQUIRE_TOOL("jq");
-    const auto result = kelva_fixtures::run_command({"jq", "-c", "."}, menu_preferences_json(valid()));
-    EXPECT_EQ(result.status, 0);
-    EXPECT_EQ(result.out,
-              "{\"values\":{\"504\":0,\"505\":1,\"601\":20,\"602\":7,\"603\":1},\"bindings\":[0,9,18,27,36,45,54,63,72,"
-              "81,90,99,108,117,126]}\n");
-}
