@@ -79,7 +79,12 @@ void Console::recall() {
 
 void Console::handle_key(ConsoleKey key, std::string_view text) {
     dirty = true;
-    if (lines.empty()) return;
+    if (lines.empty()) {
+        // Nothing to edit or move over, but the panel must still close.
+        if (key == ConsoleKey::Escape) escape_closed = true;
+        if (key == ConsoleKey::Escape || key == ConsoleKey::F12) open = false;
+        return;
+    }
     if (selected >= lines.size()) selected = lines.size() - 1;
     const std::size_t last = lines.size() - 1;
     const bool input = selected_is_input();

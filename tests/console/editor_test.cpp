@@ -251,6 +251,20 @@ TEST(ConsoleEditing, EscapeAndF12Close) {
     other.handle_key(ConsoleKey::F12, "");
     EXPECT_FALSE(other.open);
     EXPECT_FALSE(other.escape_closed);
+
+    // With every line cleared away the closing keys still work.
+    for (const auto key : {ConsoleKey::Escape, ConsoleKey::F12}) {
+        Console empty;
+        empty.clear_lines();
+        empty.open = true;
+        empty.handle_key(ConsoleKey::ArrowDown, "");
+        empty.handle_key(ConsoleKey::Other, "x");
+        EXPECT_TRUE(empty.open);
+        empty.handle_key(key, "");
+        EXPECT_FALSE(empty.open);
+        EXPECT_EQ(empty.escape_closed, key == ConsoleKey::Escape);
+        EXPECT_TRUE(empty.lines.empty());
+    }
 }
 
 TEST(ConsoleTyping, GathersLowerCaseUntilEnter) {
