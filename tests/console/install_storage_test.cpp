@@ -74,10 +74,13 @@ TEST(ConsoleFiles, ProblemsBecomeThePreferenceError) {
     bad_colour.font = 1;
     auto short_file = kelva_fixtures::cpf_file();
     short_file.pop_back();
+    kelva_fixtures::CpfFields other_version;
+    other_version.signature = "2.1";
     Folders f;
     const std::string path = (f.local / "SALTMERE.CPF").string();
     const Case cases[] = {
         {"39 bytes", short_file, path + ": Parse error: CPF file must be exactly 40 bytes, got 39"},
+        {"signature 2.1", kelva_fixtures::cpf_file(other_version), path + ": Parse error: CPF signature must be 2.0"},
         {"bad colour", kelva_fixtures::cpf_file(bad_colour), "unsupported GUI color index"},
     };
     fs::create_directories(f.local);
@@ -92,6 +95,32 @@ TEST(ConsoleFiles, ProblemsBecomeThePreferenceError) {
     }
     // The values of a file with a bad colour are still taken in.
     EXPECT_EQ(console_for_install(f.install, f.local).preferences.font, 1u);
+}
+
+TEST(ConsoleFiles, HexLinesBelowTwoReadAsOne) {
+    const std::pair<std::int32_t, std::int32_t> cases[] = {{0, 1}, {1, 1}, {-5, 1}, {2, 2}, {7, 7}};
+    for (const auto& [stored, taken] : cases) {
+        Folders f;
+        kelva_fixtures::CpfFields fields;
+        fields.hex_lines = stored;
+        put(f.install / "SALTMERE.CPF", kelva_fixtures::cpf_file(fields));
+        auto console = console_for_install(f.install, f.local);
+        EXPECT_FALSE(console.preference_error) << stored;
+        EXPECT_EQ(console.preferences.hex_lines, taken) << stored;
+    }
+}
+
+TEST(ConsoleFiles, UnreadableLocalFileStopsTheSearch) {
+    Folders f;
+    kelva_fixtures::CpfFields fields;
+    fields.font = 1;
+    put(f.install / "SALTMERE.CPF", kelva_fixtures::cpf_file(fields));
+    fs::create_directories(f.local / "SALTMERE.CPF");  // a folder where the file should be
+    auto console = console_for_install(f.install, f.local);
+    ASSERT_TRUE(console.preference_error);
+    const std::string expected = "SALTMERE.CPF: reading " + (f.local / "SALTMERE.CPF").string();
+    EXPECT_EQ(console.preference_error->rfind(expected, 0), 0u) << *console.preference_error;
+    EXPECT_EQ(console.preferences, editor::ConsolePreferences{});  // the install's file was not taken
 }
 
 TEST(ConsoleFiles, LocalRootInsideTheInstallIsRefused) {
