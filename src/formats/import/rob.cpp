@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 
 #include "base/bytes.hpp"
+#include "base/files.hpp"
 #include "formats/import/lossy_text.hpp"
 
 namespace olvex::import::rob {
@@ -151,10 +151,11 @@ OlvexResult<model3d::Model3d> segment_model(const RobSegment& segment) {
 std::optional<std::vector<RobIndexEntry>> rob_index_from_source(const RobSource& source) {
     std::vector<std::uint8_t> bytes;
     if (const auto* path = std::get_if<std::filesystem::path>(&source)) {
-        std::ifstream in(*path, std::ios::binary);
-        if (!in) return std::nullopt;
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (in.bad()) return std::nullopt;
+        // A folder or an unreadable file gives no index, without throwing.
+        auto read = kelva_base::read_file_if_exists(*path);
+        if (!read.ok() || !read->has_value()) return std::nullopt;
+        const std::string& text = **read;
+        bytes.assign(text.begin(), text.end());
     } else {
         bytes = std::get<std::vector<std::uint8_t>>(source);
     }

@@ -169,6 +169,8 @@ TEST(Rob, IndexesFromBytesAndFiles) {
     EXPECT_EQ((*index)[1].name, "BOX");
 
     EXPECT_FALSE(rob_index_from_source(RobSource{dir / "missing.rob"}).has_value());
+    // A path that cannot be read as a file is no index either.
+    EXPECT_FALSE(rob_index_from_source(RobSource{dir.path()}).has_value());
     EXPECT_FALSE(rob_index_from_source(RobSource{ByteVec(5, 0)}).has_value());
 
     std::vector<RobIndexEntry> all;
