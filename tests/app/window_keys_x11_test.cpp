@@ -1,0 +1,255 @@
+// labels: engine window
+// Keys pressed on a real X server (Xvfb, faked through the XTest extension) reach the engine as
+// keyboard messages with the text they type, and the held-key state follows them.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/app_modules.hpp"
+#include "app/native_window.hpp"
+#include "engine/ecs.hpp"
+#include "engine/input/keyboard.hpp"
+#include "engine/input/module.hpp"
+#include "fixtures/tools.hpp"
+
+extern char** environ;
+namespace fs = std::filesystem;
+using namespace kelva_engine::input;
+
+namespace kelva_engine::input {
+// Readable failure messages.
+inline void PrintTo(const LogicalKey& key, std::ostream* os) {
+    if (key.kind == LogicalKey::Kind::Character) *os << "character \"" << key.characters << "\"";
+    else if (key.kind == LogicalKey::Kind::Named) *os << "named " << static_cast<int>(key.named);
+    else *os << "unidentified";
+}
+inline void PrintTo(const KeyboardInput& m, std::ostream* os) {
+    *os << key_code_name(m.key_code) << " ";
+    PrintTo(m.logical_key, os);
+    *os << (m.pressed() ? " pressed" : " released") << (m.repeat ? " repeat" : "") << " scan " << m.scan_code;
+}
+}  // namespace kelva_engine::input
+
+namespace {
+
+// Xlib's types and the few constants used, spelled out: its header's macros clash with ours.
+struct Display;
+using Window = unsigned long;
+using KeySym = unsigned long;
+using Status = int;
+constexpr int RevertToParent = 2;
+constexpr unsigned long CurrentTime = 0;
+constexpr KeySym XK_Shift_L = 0xffe1, XK_a = 0x61, XK_slash = 0x2f, XK_space = 0x20, XK_KP_Enter = 0xff8d,
+                 XK_F12 = 0xffc9;
+
+// The Xlib and XTest calls the test needs, loaded at run time so the test needs no link to X11.
+struct Xlib {
+    void* x11 = nullptr;
+    void* xtst = nullptr;
+    Display* (*open_display)(const char*) = nullptr;
+    Window (*default_root)(Display*) = nullptr;
+    Status (*query_tree)(Display*, Window, Window*, Window*, Window**, unsigned*) = nullptr;
+    Status (*fetch_name)(Display*, Window, char**) = nullptr;
+    int (*free)(void*) = nullptr;
+    int (*set_input_focus)(Display*, Window, int, unsigned long) = nullptr;
+    unsigned char (*keysym_to_keycode)(Display*, KeySym) = nullptr;
+    int (*sync)(Display*, int) = nullptr;
+    int (*close_display)(Display*) = nullptr;
+    int (*fake_key)(Display*, unsigned, int, unsigned long) = nullptr;
+
+    bool load() {
+        x11 = dlopen("libX11.so.6", RTLD_NOW);
+        xtst = dlopen("libXtst.so.6", RTLD_NOW);
+        if (!x11 || !xtst) return false;
+        auto get = [](void* lib, auto& fn, const char* name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
+            return fn != nullptr;
+        };
+        return get(x11, open_display, "XOpenDisplay") && get(x11, default_root, "XDefaultRootWindow") &&
+               get(x11, query_tree, "XQueryTree") && get(x11, fetch_name, "XFetchName") && get(x11, free, "XFree") &&
+               get(x11, set_input_focus, "XSetInputFocus") && get(x11, keysym_to_keycode, "XKeysymToKeycode") &&
+               get(x11, sync, "XSync") && get(x11, close_display, "XCloseDisplay") &&
+               get(xtst, fake_key, "XTestFakeKeyEvent");
+    }
+    ~Xlib() {
+        if (xtst) dlclose(xtst);
+        if (x11) dlclose(x11);
+    }
+};
+
+Window find_named(Xlib& x, Display* d, Window w, const std::string& name) {
+    char* title = nullptr;
+    if (x.fetch_name(d, w, &title) && title) {
+        bool match = name == title;
+        x.free(title);
+        if (match) return w;
+    }
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!x.query_tree(d, w, &root, &parent, &children, &count)) return 0;
+    Window found = 0;
+    for (unsigned i = 0; i < count && !found; ++i) found = find_named(x, d, children[i], name);
+    if (children) x.free(children);
+    return found;
+}
+
+struct Seen {
+    std::vector<KeyboardInput> keys;
+    bool held_a = false;  // KeyA was held in some frame
+};
+
+void record(kelva_engine::MessageReader<KeyboardInput> messages, kelva_engine::Res<ButtonInput<KeyCode>> keys,
+            kelva_engine::ResMut<Seen> seen) {
+    for (const auto& m : messages.read()) seen->keys.push_back(m);
+    if (keys->pressed(KeyCode::KeyA)) seen->held_a = true;
+}
+
+TEST(WindowKeys, KeysTypedOnTheWindowBecomeKeyboardMessages) {
+    KELVA_REQUIRE_TOOL("Xvfb");
+    Xlib x;
+    if (!x.load()) GTEST_SKIP() << "libX11 or libXtst is not available";
+    int n = 0;
+    for (int candidate = 200; candidate < 260; ++candidate) {
+        if (!fs::exists("/tmp/.X11-unix/X" + std::to_string(candidate)) &&
+            !fs::exists("/tmp/.X" + std::to_string(candidate) + "-lock")) {
+            n = candidate;
+            break;
+        }
+    }
+    ASSERT_NE(n, 0) << "no free display number";
+    const std::string display = ":" + std::to_string(n);
+    kelva_fixtures::TempDir tmp;
+    const std::string log = (tmp / "xvfb.log").string();
+    std::vector<std::string> argv = {"Xvfb", display, "-nolisten", "tcp", "-screen", "0", "800x600x24"};
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    pid_t xvfb = -1;
+    const int spawned = posix_spawnp(&xvfb, "Xvfb", &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ASSERT_EQ(spawned, 0);
+    struct Reap {
+        pid_t pid;
+        ~Reap() {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    } reap{xvfb};
+
+    Display* d = nullptr;
+    for (int i = 0; i < 250 && !d; ++i) {
+        d = x.open_display(display.c_str());
+        if (!d) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_NE(d, nullptr) << "Xvfb did not start: " << kelva_fixtures::read_file(tmp / "xvfb.log");
+    struct Close {
+        Xlib& x;
+        Display* d;
+        ~Close() { x.close_display(d); }
+    } close_display{x, d};
+
+    setenv("DISPLAY", display.c_str(), 1);
+    kelva_app::PrimaryWindow settings;
+    settings.title = "kelva keys";
+    settings.width = 320;
+    settings.height = 200;
+    auto opened = kelva_app::NativeWindow::open(settings);
+    ASSERT_TRUE(opened.ok()) << opened.error().chained();
+    {
+        kelva_engine::App app;
+        app.add_module(kelva_app::WindowModule(std::shared_ptr<kelva_app::NativeWindow>(std::move(*opened))));
+        app.init_resource<Seen>();
+        app.add_systems(kelva_engine::PreUpdate, KELVA_SYSTEM(record).after(kelva_engine::input::input_systems()));
+
+        Window w = 0;
+        for (int i = 0; i < 250 && !w; ++i) {
+            app.update();
+            w = find_named(x, d, x.default_root(d), settings.title);
+            if (!w) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_NE(w, 0u);
+        x.set_input_focus(d, w, RevertToParent, CurrentTime);
+        x.sync(d, 0);
+        for (int i = 0; i < 10; ++i) {
+            app.update();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        app.world().resource<Seen>().keys.clear();
+
+        auto tap = [&](KeySym sym, bool down) { x.fake_key(d, x.keysym_to_keycode(d, sym), down ? 1 : 0, 0); };
+        tap(XK_Shift_L, true);
+        tap(XK_a, true);
+        x.sync(d, 0);
+        // A frame between press and release, so that the held state can be seen.
+        for (int i = 0; i < 20 && app.world().resource<Seen>().keys.size() < 2; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            app.update();
+        }
+        tap(XK_a, false);
+        tap(XK_Shift_L, false);
+        tap(XK_slash, true);
+        tap(XK_slash, false);
+        tap(XK_space, true);
+        tap(XK_space, false);
+        tap(XK_KP_Enter, true);
+        tap(XK_KP_Enter, false);
+        tap(XK_F12, true);
+        tap(XK_F12, false);
+        x.sync(d, 0);
+        for (int i = 0; i < 300 && app.world().resource<Seen>().keys.size() < 12; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            app.update();
+        }
+
+        const Seen& seen = app.world().resource<Seen>();
+        struct Expect {
+            KeyCode code;
+            LogicalKey logical;
+            ButtonState state;
+        };
+        const auto P = ButtonState::Pressed;
+        const auto R = ButtonState::Released;
+        const std::vector<Expect> expected = {
+            {KeyCode::ShiftLeft, LogicalKey::named_key(NamedKey::Shift), P},
+            {KeyCode::KeyA, LogicalKey::character("A"), P},
+            {KeyCode::KeyA, LogicalKey::character("a"), R},
+            {KeyCode::ShiftLeft, LogicalKey::named_key(NamedKey::Shift), R},
+            {KeyCode::Slash, LogicalKey::character("/"), P},
+            {KeyCode::Slash, LogicalKey::character("/"), R},
+            {KeyCode::Space, LogicalKey::named_key(NamedKey::Space), P},
+            {KeyCode::Space, LogicalKey::named_key(NamedKey::Space), R},
+            {KeyCode::NumpadEnter, LogicalKey::named_key(NamedKey::Enter), P},
+            {KeyCode::NumpadEnter, LogicalKey::named_key(NamedKey::Enter), R},
+            {KeyCode::F12, LogicalKey::named_key(NamedKey::F12), P},
+            {KeyCode::F12, LogicalKey::named_key(NamedKey::F12), R},
+        };
+        ASSERT_EQ(seen.keys.size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(key_code_name(seen.keys[i].key_code), key_code_name(expected[i].code)) << i;
+            EXPECT_EQ(seen.keys[i].logical_key, expected[i].logical) << i << " " << seen.keys[i].logical_key.characters;
+            EXPECT_EQ(seen.keys[i].state, expected[i].state) << i;
+            EXPECT_FALSE(seen.keys[i].repeat) << i;
+        }
+        EXPECT_TRUE(seen.held_a);
+        EXPECT_TRUE(app.world().resource<ButtonInput<KeyCode>>().get_pressed().empty());
+    }
+}
+
+}  // namespace
