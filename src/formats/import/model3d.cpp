@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "base/bytes.hpp"
@@ -85,6 +86,76 @@ public:
 private:
     std::uint64_t left_;
 };
+
+// Builds a trace line only when a sink listens: `make` returns the text.
+class Tracer {
+public:
+    explicit Tracer(const TraceSink& sink) : sink_(sink) {}
+    template <class Make>
+    void operator()(Make&& make) const {
+        if (sink_) sink_(kTraceTarget, make());
+    }
+
+private:
+    const TraceSink& sink_;
+};
+
+// "[76, 34, 2e, 30]": up to `limit` bytes as two-digit lower-case hexadecimal.
+std::string hex_list(Bytes bytes, std::size_t limit) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    const std::size_t n = std::min(bytes.size(), limit);
+    std::string out = "[";
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i != 0) out += ", ";
+        out += kDigits[bytes[i] >> 4];
+        out += kDigits[bytes[i] & 15];
+    }
+    out += ']';
+    return out;
+}
+
+std::string hex(std::uint32_t value, int digits) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%0*x", digits, static_cast<unsigned>(value));
+    return buf;
+}
+
+// Fixed decimals, rounding half to even on the exact value; NaN and the
+// infinities are written as "NaN", "inf" and "-inf".
+std::string fixed(float value, int decimals) {
+    if (std::isnan(value)) return "NaN";
+    if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, static_cast<double>(value));
+    return buf;
+}
+
+std::string point_text(const Vec3& p, int decimals) {
+    return "(" + fixed(p[0], decimals) + ", " + fixed(p[1], decimals) + ", " + fixed(p[2], decimals) + ")";
+}
+
+// The failure of a record of 4-byte fields starting at `record` that runs off
+// the end: it fails at its first field that no longer fits.
+ParseFailure record_failure(Bytes data, std::uint64_t record) {
+    const std::uint64_t left = data.size() - record;
+    return end_of_input(data.subspan(record + left / 4 * 4), 4 - left % 4);
+}
+
+// Traces a section of points read at `offset`: the first five, the record
+// that did not fit when fewer than `count` were read, and the total.
+void trace_points(const Tracer& trace, Bytes data, std::uint64_t offset, std::uint64_t count,
+                  const std::vector<Vec3>& points, const char* label, const char* failure, const char* plural,
+                  int decimals) {
+    for (std::size_t i = 0; i < std::min<std::size_t>(points.size(), 5); ++i)
+        trace([&] { return std::string(label) + " " + std::to_string(i) + ": " + point_text(points[i], decimals); });
+    if (points.size() < count) {
+        trace([&] {
+            return std::string(label) + " " + std::to_string(points.size()) + ": " + failure + ": " +
+                   record_failure(data, offset + 12 * points.size()).diagnostic();
+        });
+    }
+    trace([&] { return "Successfully parsed " + std::to_string(points.size()) + " " + plural; });
+}
 
 OlvexError budget_error(std::size_t input) {
     return OlvexError::parse(std::string("Failed to parse ") + kWhat + ": frame lists exceed " +
@@ -215,7 +286,8 @@ Parsed<HeaderAndRest> parse_model3d_header(Bytes bytes) {
     return out;
 }
 
-Parsed<FaceAndRest> parse_model_face(Bytes at, Model3dVersion version) {
+Parsed<FaceAndRest> parse_model_face(Bytes at, Model3dVersion version, const TraceSink& sink) {
+    const Tracer trace(sink);
     const bool long_layout = is_long_layout(version);
     std::size_t pos = 0;
     auto need = [&](std::size_t n) { return fits(at, pos, n); };
@@ -223,49 +295,85 @@ Parsed<FaceAndRest> parse_model_face(Bytes at, Model3dVersion version) {
 
     FaceAndRest out;
     Face& face = out.face;
+    trace([&] { return "Starting face data parsing, first 16 bytes: " + hex_list(at, 16); });
     if (!need(1)) return fail(1);
     face.vertex_count = at[pos++];
+    trace([&] { return "Read vertex_count: " + std::to_string(face.vertex_count); });
     if (long_layout) {
         if (!need(5)) return fail(5);
         face.tex_hi = at[pos];
-        face.texture_data = decode_texture_long(load_u32le(at.data() + pos + 1));
+        const std::uint32_t raw = load_u32le(at.data() + pos + 1);
+        trace([&] { return "v4.0/5.0 texture fields: tex_hi=0x" + hex(face.tex_hi, 2) + ", raw=0x" + hex(raw, 8); });
+        face.texture_data = decode_texture_long(raw);
         pos += 5;
     } else {
         if (!need(3)) return fail(3);
         face.tex_hi = at[pos];
-        face.texture_data = decode_texture_short(load_u16le(at.data() + pos + 1));
+        const std::uint16_t raw = load_u16le(at.data() + pos + 1);
+        trace([&] {
+            return "v2.6/2.7 texture fields: u1=0x" + hex(face.tex_hi, 2) + ", texture_data=0x" + hex(raw, 4) +
+                   ", raw=0x" + hex(raw, 8);
+        });
+        face.texture_data = decode_texture_short(raw);
         pos += 3;
     }
+    trace([&] { return "Parsed texture_data: " + texture_data_diagnostic(face.texture_data); });
     if (!need(4)) return fail(4);
     pos += 4;
     std::uint32_t u = 0, v = 0;
     face.corners.reserve(face.vertex_count);
     for (unsigned k = 0; k < face.vertex_count; ++k) {
+        trace([&] {
+            return "Parsing face vertex " + std::to_string(k) + ", remaining bytes: " + hex_list(at.subspan(pos), 12);
+        });
         if (!need(8)) return fail(8);
         const std::uint32_t ref = load_u32le(at.data() + pos);
-        u += static_cast<std::uint32_t>(static_cast<std::int32_t>(load_i16le(at.data() + pos + 4)));
-        v += static_cast<std::uint32_t>(static_cast<std::int32_t>(load_i16le(at.data() + pos + 6)));
+        const std::int16_t du = load_i16le(at.data() + pos + 4);
+        const std::int16_t dv = load_i16le(at.data() + pos + 6);
+        const std::uint32_t index = long_layout ? ref : ref / 12u;
+        trace([&] {
+            return "Raw vertex_index: " + std::to_string(ref) + " (0x" + hex(ref, 8) + "), adjusted: " +
+                   std::to_string(index) + ", u: " + std::to_string(du) + ", v: " + std::to_string(dv);
+        });
+        u += static_cast<std::uint32_t>(static_cast<std::int32_t>(du));
+        v += static_cast<std::uint32_t>(static_cast<std::int32_t>(dv));
         pos += 8;
-        face.corners.push_back(
-            FaceVertex{long_layout ? ref : ref / 12u, static_cast<std::int32_t>(u), static_cast<std::int32_t>(v)});
+        face.corners.push_back(FaceVertex{index, static_cast<std::int32_t>(u), static_cast<std::int32_t>(v)});
     }
     out.rest = at.subspan(pos);
     return out;
 }
 
 std::vector<Face> parse_model_faces(Bytes bytes, std::uint32_t face_count, std::uint32_t offset,
-                                    Model3dVersion version) {
+                                    Model3dVersion version, const TraceSink& sink) {
+    const Tracer trace(sink);
     std::vector<Face> faces;
     if (!in_range(bytes, offset)) return faces;
     Bytes rest = bytes.subspan(offset);
     while (faces.size() < face_count) {
-        if (rest.size() < 20) break;
-        auto parsed = parse_model_face(rest, version);
-        if (std::holds_alternative<ParseFailure>(parsed)) break;
+        const std::size_t i = faces.size();
+        if (rest.size() < 20) {
+            trace([&] {
+                return "Face " + std::to_string(i) + ": Not enough data (" + std::to_string(rest.size()) +
+                       " bytes remaining)";
+            });
+            break;
+        }
+        auto parsed = parse_model_face(rest, version, sink);
+        if (const auto* failure = std::get_if<ParseFailure>(&parsed)) {
+            trace([&] { return "Face " + std::to_string(i) + ": Failed to parse face data: " + failure->diagnostic(); });
+            break;
+        }
         auto& ok = std::get<FaceAndRest>(parsed);
+        trace([&] {
+            return "Face " + std::to_string(i) + ": vertex_count=" + std::to_string(ok.face.vertex_count) +
+                   ", tex_hi=" + std::to_string(ok.face.tex_hi) +
+                   ", texture_data=" + texture_data_diagnostic(ok.face.texture_data);
+        });
         faces.push_back(std::move(ok.face));
         rest = ok.rest;
     }
+    trace([&] { return "Successfully parsed " + std::to_string(faces.size()) + " faces"; });
     return faces;
 }
 
@@ -291,7 +399,7 @@ namespace {
 // The animated software models: a directory, 12- or 16-byte entries, and
 // frames that are either absolute or compressed against a reference frame.
 std::variant<Model3d, ParseFailure, OlvexError> parse_software_frames(Bytes data, const Model3dHeader& h,
-                                                                      Model3dVersion version) {
+                                                                      Model3dVersion version, const TraceSink& sink) {
     const std::uint64_t vc = h.vertex_count;
     const std::uint64_t fc = h.face_count;
     const std::uint64_t dir = h.frame_data_offset;
@@ -371,7 +479,7 @@ std::variant<Model3d, ParseFailure, OlvexError> parse_software_frames(Bytes data
         model.frame_normals.push_back(std::move(normals));
     }
 
-    model.faces = parse_model_faces(data, h.face_count, h.face_data_offset, version);
+    model.faces = parse_model_faces(data, h.face_count, h.face_data_offset, version, sink);
     if (model.faces.size() != fc) return failed_check(data.size());
     if (!model.frame_vertices.empty()) {
         model.vertices = model.frame_vertices.front();
@@ -380,7 +488,9 @@ std::variant<Model3d, ParseFailure, OlvexError> parse_software_frames(Bytes data
     return model;
 }
 
-std::variant<Model3d, OlvexError> parse_main(Bytes data, const Model3dHeader& h, Model3dVersion version) {
+std::variant<Model3d, OlvexError> parse_main(Bytes data, const Model3dHeader& h, Model3dVersion version,
+                                             const TraceSink& sink) {
+    const Tracer trace(sink);
     Model3d model;
     model.header = h;
     model.version = version;
@@ -392,17 +502,37 @@ std::variant<Model3d, OlvexError> parse_main(Bytes data, const Model3dHeader& h,
         model.frame_entries.push_back(
             FrameEntry{frame_kind_from_code(load_u32le(e + 12)), load_u32le(e), load_u32le(e + 4), load_u32le(e + 8)});
     }
+    trace([&] {
+        return "Parsed " + std::to_string(model.frame_entries.size()) +
+               " frame data entries (num_frames=" + std::to_string(h.num_frames) + ")";
+    });
 
-    model.faces = parse_model_faces(data, h.face_count, h.face_data_offset, version);
-    if (in_range(data, h.vertex_offset)) model.vertices = read_scaled_points(data, h.vertex_offset, h.vertex_count);
-    if (in_range(data, h.face_normal_offset))
+    model.faces = parse_model_faces(data, h.face_count, h.face_data_offset, version, sink);
+    if (in_range(data, h.vertex_offset)) {
+        model.vertices = read_scaled_points(data, h.vertex_offset, h.vertex_count);
+        trace_points(trace, data, h.vertex_offset, h.vertex_count, model.vertices, "Vertex", "Failed to parse vertex",
+                     "vertices", 2);
+    }
+    if (in_range(data, h.face_normal_offset)) {
         model.face_normals = read_scaled_points(data, h.face_normal_offset, h.face_count);
+        trace_points(trace, data, h.face_normal_offset, h.face_count, model.face_normals, "Normal",
+                     "Failed to parse normal", "face normals", 2);
+    }
 
     if (h.normal_index_offset != 0 && in_range(data, h.normal_index_offset)) {
         const std::uint64_t n = records_that_fit(data, h.normal_index_offset, h.normal_index_count, 4);
         model.normal_indices.reserve(n);
         for (std::uint64_t i = 0; i < n; ++i)
             model.normal_indices.push_back(load_u32le(data.data() + h.normal_index_offset + 4 * i));
+        for (std::size_t i = 0; i < std::min<std::size_t>(n, 5); ++i)
+            trace([&] { return "Normal index " + std::to_string(i) + ": " + std::to_string(model.normal_indices[i]); });
+        if (n < h.normal_index_count) {
+            trace([&] {
+                return "Normal index " + std::to_string(n) + ": Failed to parse: " +
+                       record_failure(data, h.normal_index_offset + 4 * n).diagnostic();
+            });
+        }
+        trace([&] { return "Successfully parsed " + std::to_string(n) + " normal indices"; });
     }
 
     const std::uint32_t base = is_software(version) ? 0 : h.vertex_normal_offset;
@@ -419,6 +549,13 @@ std::variant<Model3d, OlvexError> parse_main(Bytes data, const Model3dHeader& h,
                 const std::uint8_t* p = data.data() + base + 12 * i;
                 model.vertex_normals.push_back({load_f32le(p), load_f32le(p + 4), load_f32le(p + 8)});
             }
+            // The count is cut to the data, so no record here can run short.
+            for (std::size_t i = 0; i < std::min<std::size_t>(n, 5); ++i) {
+                trace([&] {
+                    return "Vertex normal " + std::to_string(i) + ": " + point_text(model.vertex_normals[i], 4);
+                });
+            }
+            trace([&] { return "Successfully parsed " + std::to_string(n) + " vertex normals"; });
         }
     }
 
@@ -488,18 +625,24 @@ OlvexError model_failure(Bytes data, const ParseFailure& failure) {
 
 }  // namespace
 
-OlvexResult<Model3d> parse_model3d(Bytes data) {
+OlvexResult<Model3d> parse_model3d(Bytes data, const TraceSink& sink) {
+    const Tracer trace(sink);
+    trace([&] { return "First 128 bytes of file: " + hex_list(data, 128); });
     auto header = parse_model3d_header(data);
     if (auto* failure = std::get_if<ParseFailure>(&header)) return model_failure(data, *failure);
     const Model3dHeader& h = std::get<HeaderAndRest>(header).header;
     const Model3dVersion version = model_version(h);
+    trace([&] {
+        return std::string("Parsing 3D file - Version: ") + version_name(version) +
+               ", Vertices: " + std::to_string(h.vertex_count) + ", Faces: " + std::to_string(h.face_count);
+    });
     if (is_software(version) && h.num_frames != 0) {
-        auto result = parse_software_frames(data, h, version);
+        auto result = parse_software_frames(data, h, version, sink);
         if (auto* failure = std::get_if<ParseFailure>(&result)) return model_failure(data, *failure);
         if (auto* error = std::get_if<OlvexError>(&result)) return std::move(*error);
         return std::move(std::get<Model3d>(result));
     }
-    auto result = parse_main(data, h, version);
+    auto result = parse_main(data, h, version, sink);
     if (auto* error = std::get_if<OlvexError>(&result)) return std::move(*error);
     return std::move(std::get<Model3d>(result));
 }

@@ -3,9 +3,11 @@
 // embedded in ROB archives), every version: v2.6, v2.7, v4.0 and v5.0.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -15,6 +17,12 @@ namespace olvex::import::model3d {
 
 using Bytes = std::span<const std::uint8_t>;
 using Vec3 = std::array<float, 3>;
+
+// Receives the reader's trace-level log lines: the log target and the finished
+// text. Callers hand one over only while trace logging is on for the target;
+// without one no trace text is built.
+using TraceSink = std::function<void(std::string_view target, std::string_view message)>;
+inline constexpr std::string_view kTraceTarget = "olvex::import::model3d::parser";
 
 // The 64-byte header: the version bytes and fifteen words, after the remap of
 // the software versions. Field names follow the words' meaning in v4.0/v5.0.
@@ -156,7 +164,7 @@ using Parsed = std::variant<T, ParseFailure>;
 inline constexpr std::size_t kFramePointsPerByte = 4;
 inline constexpr std::size_t kFramePointsFloor = 1u << 22;
 
-OlvexResult<Model3d> parse_model3d(Bytes bytes);
+OlvexResult<Model3d> parse_model3d(Bytes bytes, const TraceSink& trace = {});
 OlvexResult<std::vector<ModelSubobject>> parse_model_subobjects(Bytes bytes);
 
 // Steps of the reader.
@@ -166,12 +174,12 @@ struct HeaderAndRest {
 };
 Parsed<HeaderAndRest> parse_model3d_header(Bytes bytes);
 std::vector<Face> parse_model_faces(Bytes bytes, std::uint32_t face_count, std::uint32_t offset,
-                                    Model3dVersion version);
+                                    Model3dVersion version, const TraceSink& trace = {});
 struct FaceAndRest {
     Face face;
     Bytes rest;
 };
-Parsed<FaceAndRest> parse_model_face(Bytes at_face, Model3dVersion version);
+Parsed<FaceAndRest> parse_model_face(Bytes at_face, Model3dVersion version, const TraceSink& trace = {});
 std::vector<Vec3> read_scaled_points(Bytes bytes, std::uint64_t offset, std::uint32_t count);
 Parsed<std::array<std::uint32_t, 3>> read_three_words(Bytes bytes);
 

@@ -122,14 +122,15 @@ OlvexResult<RobArchive> parse_rob(Bytes bytes, std::vector<RobWarning>* warnings
     return std::move(ok.archive);
 }
 
-OlvexResult<RobModels> parse_rob_with_models(Bytes bytes, std::vector<RobWarning>* warnings) {
+OlvexResult<RobModels> parse_rob_with_models(Bytes bytes, std::vector<RobWarning>* warnings,
+                                             const model3d::TraceSink& model_trace) {
     auto archive = parse_rob(bytes, warnings);
     if (!archive) return std::move(archive).error();
     RobModels out;
     out.archive = std::move(archive).value();
     for (const RobSegment& segment : out.archive.segments) {
         if (!holds_model(segment)) continue;
-        auto model = model3d::parse_model3d(segment.data);
+        auto model = model3d::parse_model3d(segment.data, model_trace);
         if (model) {
             out.models.push_back(std::move(model).value());
         } else {
@@ -143,9 +144,9 @@ OlvexResult<RobModels> parse_rob_with_models(Bytes bytes, std::vector<RobWarning
 
 std::string segment_name(const RobSegment& segment) { return lossy::utf8_trim_nul(segment.name); }
 
-OlvexResult<model3d::Model3d> segment_model(const RobSegment& segment) {
+OlvexResult<model3d::Model3d> segment_model(const RobSegment& segment, const model3d::TraceSink& model_trace) {
     if (!holds_model(segment)) return OlvexError::parse("Segment does not contain embedded 3D data");
-    return model3d::parse_model3d(segment.data);
+    return model3d::parse_model3d(segment.data, model_trace);
 }
 
 std::optional<std::vector<RobIndexEntry>> rob_index_from_source(const RobSource& source) {

@@ -63,9 +63,11 @@ struct RobIndexEntry {
 using RobSource = std::variant<std::filesystem::path, std::vector<std::uint8_t>>;
 
 OlvexResult<RobArchive> parse_rob(Bytes bytes, std::vector<RobWarning>* warnings = nullptr);
-OlvexResult<RobModels> parse_rob_with_models(Bytes bytes, std::vector<RobWarning>* warnings = nullptr);
+// `model_trace` receives the trace lines of the embedded models' reader.
+OlvexResult<RobModels> parse_rob_with_models(Bytes bytes, std::vector<RobWarning>* warnings = nullptr,
+                                             const model3d::TraceSink& model_trace = {});
 std::string segment_name(const RobSegment& segment);
-OlvexResult<model3d::Model3d> segment_model(const RobSegment& segment);
+OlvexResult<model3d::Model3d> segment_model(const RobSegment& segment, const model3d::TraceSink& model_trace = {});
 std::optional<std::vector<RobIndexEntry>> rob_index_from_source(const RobSource& source);
 // Appends the entries of every source that gave an index, in source order.
 void collect_rob_indexes(const std::vector<RobSource>& sources, std::vector<RobIndexEntry>& list);
