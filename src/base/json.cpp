@@ -953,6 +953,25 @@ void append_string(std::string& out, std::string_view text) {
     out.push_back('"');
 }
 
+void append_base64(std::string& out, std::span<const std::uint8_t> bytes) {
+    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const std::size_t n = bytes.size();
+    out.reserve(out.size() + (4 * n + 2) / 3);
+    std::size_t i = 0;
+    for (; i + 3 <= n; i += 3) {
+        std::uint32_t g = (std::uint32_t{bytes[i]} << 16) | (std::uint32_t{bytes[i + 1]} << 8) | bytes[i + 2];
+        char quad[4] = {kAlphabet[g >> 18], kAlphabet[(g >> 12) & 63], kAlphabet[(g >> 6) & 63], kAlphabet[g & 63]};
+        out.append(quad, 4);
+    }
+    const std::size_t rest = n - i;
+    if (rest == 0) return;
+    std::uint32_t g = std::uint32_t{bytes[i]} << 16;
+    if (rest == 2) g |= std::uint32_t{bytes[i + 1]} << 8;
+    out.push_back(kAlphabet[g >> 18]);
+    out.push_back(kAlphabet[(g >> 12) & 63]);
+    if (rest == 2) out.push_back(kAlphabet[(g >> 6) & 63]);
+}
+
 std::string describe_number(const Number& n) {
     std::string s;
     switch (n.kind) {

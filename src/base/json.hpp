@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -150,6 +151,9 @@ void append_i64(std::string& out, std::int64_t value);
 // A JSON string with quotes; " and \ escaped, b f n r t by name, other bytes
 // below 0x20 as \u00xx, everything else copied.
 void append_string(std::string& out, std::string_view text);
+// Base64 of a byte list, standard alphabet, no trailing '=': 3 bytes give 4
+// characters, a tail of 2 bytes 3 characters, a tail of 1 byte 2 characters.
+void append_base64(std::string& out, std::span<const std::uint8_t> bytes);
 
 class Writer {
 public:
@@ -164,6 +168,13 @@ public:
     void f64(double v) { before_value(); append_f64(out_, v); }
     void number(const Number& n);
     void string(std::string_view s) { before_value(); append_string(out_, s); }
+    // A byte list as one string of base64 text (the alphabet needs no escapes).
+    void base64(std::span<const std::uint8_t> bytes) {
+        before_value();
+        out_.push_back('"');
+        append_base64(out_, bytes);
+        out_.push_back('"');
+    }
     // Appends text that is already one JSON value.
     void raw_value(std::string_view json) { before_value(); out_.append(json); }
 

@@ -371,3 +371,35 @@ TEST(JsonWriter, WrittenTreesReadBackEqual) {
     ASSERT_TRUE(pretty);
     EXPECT_EQ(*pretty, *v);
 }
+
+TEST(JsonWriter, Base64ByteListsHaveNoPadding) {
+    struct Case {
+        std::string bytes;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"a", "YQ"},
+        {"ab", "YWI"},
+        {"abc", "YWJj"},
+        {"abcd", "YWJjZA"},
+        {"\xFB\xFF", "+/8"},
+        {std::string("\0\0\0\0", 4), "AAAAAA"},
+        {"\xFF\xFF\xFF", "////"},
+    };
+    for (const auto& c : cases) {
+        std::string s;
+        append_base64(s, {reinterpret_cast<const std::uint8_t*>(c.bytes.data()), c.bytes.size()});
+        EXPECT_EQ(s, c.text) << c.bytes.size() << " bytes";
+    }
+    // Inside a document it is one string value.
+    const std::uint8_t pixels[] = {1, 2, 3, 4};
+    Writer w;
+    w.begin_object();
+    w.key("width");
+    w.u64(2);
+    w.key("indices");
+    w.base64(pixels);
+    w.end_object();
+    EXPECT_EQ(w.take(), "{\"width\":2,\"indices\":\"AQIDBA\"}");
+}
