@@ -65,8 +65,9 @@ KeyboardInput char_key(char c, ButtonState state = ButtonState::Pressed, bool re
         m.logical_key = LogicalKey::named_key(NamedKey::Space);
     } else {
         const char lower = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-        if (lower >= 'a' && lower <= 'z') m.key_code = static_cast<KeyCode>(static_cast<int>(KeyCode::KeyA) + (lower - 'a'));
-        else if (lower >= '0' && lower <= '9') m.key_code = static_cast<KeyCode>(static_cast<int>(KeyCode::Digit0) + (lower - '0'));
+        auto offset = [](KeyCode first, int n) { return static_cast<KeyCode>(static_cast<int>(first) + n); };
+        if (lower >= 'a' && lower <= 'z') m.key_code = offset(KeyCode::KeyA, lower - 'a');
+        else if (lower >= '0' && lower <= '9') m.key_code = offset(KeyCode::Digit0, lower - '0');
         else if (lower == ',') m.key_code = KeyCode::Comma;
         m.logical_key = LogicalKey::character(std::string(1, c));
     }

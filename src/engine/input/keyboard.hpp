@@ -80,7 +80,9 @@ struct LogicalKey {
     std::string characters;  // Character keys only (UTF-8)
     NamedKey named = NamedKey::Unidentified;
 
-    static LogicalKey character(std::string text) { return LogicalKey{Kind::Character, std::move(text), NamedKey::Unidentified}; }
+    static LogicalKey character(std::string text) {
+        return LogicalKey{Kind::Character, std::move(text), NamedKey::Unidentified};
+    }
     static LogicalKey named_key(NamedKey key) { return LogicalKey{Kind::Named, {}, key}; }
     static LogicalKey unidentified() { return LogicalKey{}; }
     bool is_named(NamedKey key) const { return kind == Kind::Named && named == key; }
@@ -93,7 +95,7 @@ struct KeyboardInput {
     KeyCode key_code = KeyCode::Unidentified;
     LogicalKey logical_key;
     ButtonState state = ButtonState::Pressed;
-    bool repeat = false;     // an auto-repeat of a key held down
+    bool repeat = false;          // an auto-repeat of a key held down
     std::uint32_t scan_code = 0;  // the platform's code of the physical key
 
     bool pressed() const { return state == ButtonState::Pressed; }
