@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <algorithm>
+#include <vector>
 #include <toml++/toml.h>
 
 #include <fmt/core.h>
@@ -151,6 +153,19 @@ std::optional<std::pair<size_t, size_t>> stray_non_ascii(std::string_view t) {
     return std::nullopt;
 }
 
+// The reader's message for a number outside its 64-bit types; other messages pass unchanged.
+std::string parse_message(std::string_view description) {
+    auto ends_with = [&](std::string_view tail) {
+        return description.size() >= tail.size() && description.substr(description.size() - tail.size()) == tail;
+    };
+    const bool integer = description.find(" integer: '") != std::string_view::npos;
+    const bool floating = description.rfind("Error while parsing floating-point: '", 0) == 0;
+    if (integer && ends_with("' is not representable in 64 bits")) return "integer number overflowed";
+    if (floating && (ends_with("' is not representable in 64 bits") || ends_with("' could not be interpreted as a value")))
+        return "floating-point number overflowed";
+    return std::string(description);
+}
+
 }  // namespace
 
 Result<Settings> settings_from_toml(std::string_view text) {
@@ -162,19 +177,27 @@ Result<Settings> settings_from_toml(std::string_view text) {
     try {
         root = toml::parse(text);
     } catch (const toml::parse_error& e) {
-        return located(text, std::string(e.description()), e.source().begin);
+        return located(text, parse_message(e.description()), e.source().begin);
     }
+    // The keys are read in the order in which the file gives them, so the first bad one is reported.
+    const char* const keys[] = {"scene", "fidelity", "control_addr"};
+    std::vector<std::pair<std::string_view, const toml::node*>> present;
+    for (const char* key : keys)
+        if (const toml::node* n = root.get(key)) present.emplace_back(key, n);
+    std::stable_sort(present.begin(), present.end(), [](const auto& a, const auto& b) {
+        const toml::source_position pa = a.second->source().begin, pb = b.second->source().begin;
+        return pa.line != pb.line ? pa.line < pb.line : pa.column < pb.column;
+    });
     Settings s;
-    if (const toml::node* n = root.get("scene")) {
-        if (auto* str = n->as_string()) s.scene = str->get();
-        else return located(text, fmt::format("invalid type: {}, expected a string", unexpected(*n)), n->source().begin);
-    }
-    if (const toml::node* n = root.get("fidelity")) {
-        if (auto f = read_fidelity(*n, s.fidelity)) return located(text, f->message, f->at);
-    }
-    if (const toml::node* n = root.get("control_addr")) {
-        if (auto* str = n->as_string()) s.control_addr = str->get();
-        else return located(text, fmt::format("invalid type: {}, expected a string", unexpected(*n)), n->source().begin);
+    for (const auto& [key, n] : present) {
+        if (key == "fidelity") {
+            if (auto f = read_fidelity(*n, s.fidelity)) return located(text, f->message, f->at);
+            continue;
+        }
+        auto* str = n->as_string();
+        if (!str)
+            return located(text, fmt::format("invalid type: {}, expected a string", unexpected(*n)), n->source().begin);
+        (key == "scene" ? s.scene : s.control_addr) = str->get();
     }
     return s;
 }
@@ -185,6 +208,8 @@ Result<Settings> load_settings_from(const std::filesystem::path& root) {
     if (!bytes) return std::move(bytes).error();
     if (!*bytes) return Settings::defaults();
     const std::string& text = **bytes;
+    // The file is read as text: bytes that are no UTF-8 fail the read itself.
+    if (!kelva_base::valid_utf8(text)) return Error("stream did not contain valid UTF-8");
     return settings_from_toml(text);
 }
 

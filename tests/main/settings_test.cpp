@@ -62,6 +62,14 @@ TEST(SettingsFile, RefusedTextsNameTheFault) {
         {"this is not toml", ""},
         {"\xce\x99]", "non-ASCII character outside a string or comment"},
         {"scene = \"a\"\nx = \xe3\x81\x82\n", "line 2, column 5"},
+        // Numbers beyond the reader's 64-bit types, also under keys that are otherwise skipped.
+        {"x = 99999999999999999999\n", "integer number overflowed"},
+        {"[other]\ny = 0x1FFFFFFFFFFFFFFFF\n", "integer number overflowed"},
+        {"x = -9223372036854775809\n", "integer number overflowed"},
+        {"x = 1e999\n", "floating-point number overflowed"},
+        // The first bad key in the file's order is the one reported.
+        {"control_addr = 1\nscene = 2\n", "line 1, column 16\n"},
+        {"scene = 2\ncontrol_addr = 1\n", "invalid type: integer `2`, expected a string"},
     };
     for (const auto& c : cases) {
         auto r = kelva::settings_from_toml(c.text);
@@ -84,4 +92,9 @@ TEST(SettingsFile, LoadingFromTheRoot) {
     auto dir = kelva::load_settings_from(other.path());
     ASSERT_FALSE(dir.ok());
     EXPECT_EQ(dir.error().message(), "Is a directory");
+    // Text that is not UTF-8 fails the read, not the TOML reader, even inside a string.
+    kelva_fixtures::write_file(tmp / "settings.toml", "scene = \"\xff\"\n");
+    auto bytes = kelva::load_settings_from(tmp.path());
+    ASSERT_FALSE(bytes.ok());
+    EXPECT_EQ(bytes.error().chained(), "stream did not contain valid UTF-8");
 }
