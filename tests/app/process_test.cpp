@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "app/process.hpp"
+#include "engine/tasks/thread.hpp"
 
 namespace {
 
@@ -42,6 +43,8 @@ TEST(ThreadStack, DefaultAndConfigured) {
     pthread_attr_destroy(&attr);
     EXPECT_EQ(requested, 16777216u);
     EXPECT_GE(stack_of_new_thread(), 16777216u);
+    // The engine's own threads, which name their stack size, follow the same setting.
+    EXPECT_EQ(kelva_engine::default_thread_stack_size(), 16777216u);
 
     EXPECT_EQ(kelva_app::parse_stack_size(std::string("abc")), std::nullopt);
     EXPECT_EQ(kelva_app::parse_stack_size(std::string("0")), std::nullopt);
