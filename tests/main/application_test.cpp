@@ -1,0 +1,48 @@
+// labels: launch
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include "app/app_modules.hpp"
+#include "fixtures/tools.hpp"
+#include "main/application.hpp"
+
+namespace fs = std::filesystem;
+
+TEST(ExitOnClose, OnlyACloseRequestEndsTheRun) {
+    kelva_engine::App app;
+    app.add_message<kelva_app::WindowCloseRequested>();
+    app.add_systems(kelva_engine::Last, KELVA_SYSTEM(kelva::exit_when_primary_window_closes));
+    app.update();
+    app.update();
+    EXPECT_EQ(app.take_exit(), std::nullopt);
+
+    // Two requests in one frame still end the run once, with success.
+    app.world().write_message(kelva_app::WindowCloseRequested{});
+    app.world().write_message(kelva_app::WindowCloseRequested{});
+    app.update();
+    EXPECT_EQ(app.take_exit(), std::optional<int>(0));
+    app.update();
+    EXPECT_EQ(app.take_exit(), std::nullopt) << "the requests were consumed";
+}
+
+TEST(CacheSource, RegisteredAsAnAbsoluteFolder) {
+    kelva_fixtures::TempDir tmp;
+    const fs::path cwd = fs::current_path();
+    fs::current_path(tmp.path());
+    kelva_engine::App app;
+    // Relative, with "." and ".." folded without asking the disk; the folder need not exist.
+    auto st = kelva_app::register_cache_source_at(app, "state/./x/../cache");
+    fs::current_path(cwd);
+    ASSERT_TRUE(st.ok()) << st.error().chained();
+    const auto& roots = app.world().resource<kelva_app::AssetSources>().roots;
+    ASSERT_EQ(roots.count("cache"), 1u);
+    EXPECT_EQ(roots.at("cache"), (fs::canonical(tmp.path()) / "state" / "cache").string());
+    EXPECT_FALSE(fs::exists(tmp / "state"));
+
+    kelva_engine::App bad;
+    auto refused = kelva_app::register_cache_source_at(bad, "/tmp/caf\xe9/cache");
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().chained(), "cache path is not UTF-8");
+    EXPECT_FALSE(bad.world().contains_resource<kelva_app::AssetSources>()) << "nothing is registered";
+}
