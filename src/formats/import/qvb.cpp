@@ -39,10 +39,17 @@ std::uint16_t image_number_of(const std::string& name) {
     return std::uint16_t(value);
 }
 
-}  // namespace
+// Chunks may reach past their record and rows of animated frames may share
+// bytes, so the pixels a file decodes to are not bounded by its size: a bank
+// (or a lone image) may hold at most this many bytes of frames.
+constexpr std::uint64_t kMaxDecodedBytes = 268435456;
 
-OlvexResult<QvbImage> parse_qvb_image(std::span<const std::uint8_t> data, std::size_t a, std::size_t b,
-                                      std::string name, std::uint16_t image_number) {
+OlvexError too_many_pixels() {
+    return fail("QVB: decoded pixels exceed " + std::to_string(kMaxDecodedBytes) + " bytes");
+}
+
+OlvexResult<QvbImage> read_image(std::span<const std::uint8_t> data, std::size_t a, std::size_t b, std::string name,
+                                 std::uint16_t image_number, std::uint64_t& budget) {
     QvbImage image;
     image.name = std::move(name);
     image.image_number = image_number;
@@ -80,13 +87,17 @@ OlvexResult<QvbImage> parse_qvb_image(std::span<const std::uint8_t> data, std::s
     }
     const Bytes pixels = body.value_or(Bytes{});
     if (image.frame_count == 1) {
+        if (pixels.size() > budget) return too_many_pixels();
+        budget -= pixels.size();
         image.pixels.assign(pixels.begin(), pixels.end());
         return image;
     }
     const std::size_t n = image.frame_count;
     const std::size_t rows = n * image.height;
     if (image.width == 0 || image.height == 0 || pixels.size() / 4 < rows) return image;
-    // The table lies inside DATA, so every frame is bounded by the input size.
+    const std::uint64_t frame_bytes = std::uint64_t(n) * image.width * image.height;
+    if (frame_bytes > budget) return too_many_pixels();
+    budget -= frame_bytes;
     std::vector<std::uint32_t> offsets(rows);
     for (std::size_t i = 0; i < rows; ++i) {
         const auto v = std::int32_t(load_u32le(&pixels[4 * i]));
@@ -96,6 +107,14 @@ OlvexResult<QvbImage> parse_qvb_image(std::span<const std::uint8_t> data, std::s
     image.pixels = std::move(frames[0]);
     image.frames.assign(std::make_move_iterator(frames.begin() + 1), std::make_move_iterator(frames.end()));
     return image;
+}
+
+}  // namespace
+
+OlvexResult<QvbImage> parse_qvb_image(std::span<const std::uint8_t> data, std::size_t a, std::size_t b,
+                                      std::string name, std::uint16_t image_number) {
+    std::uint64_t budget = kMaxDecodedBytes;
+    return read_image(data, a, b, std::move(name), image_number, budget);
 }
 
 std::vector<std::vector<std::uint8_t>> assemble_row_frames(std::uint16_t width, std::uint16_t height,
@@ -119,8 +138,9 @@ std::vector<std::vector<std::uint8_t>> assemble_row_frames(std::uint16_t width, 
 
 OlvexResult<TextureBank> parse_qvb(std::span<const std::uint8_t> data) {
     TextureBank bank;
+    std::uint64_t budget = kMaxDecodedBytes;
     if (tag_is(data, 0, "IFHD") || tag_is(data, 0, "QVBF")) {
-        auto image = parse_qvb_image(data, 0, data.size(), {}, 0);
+        auto image = read_image(data, 0, data.size(), {}, 0, budget);
         if (!image) return std::move(image).error();
         if (image->width < 1 || image->height < 1 ||
             image->pixels.size() != std::size_t(image->width) * image->height)
@@ -138,7 +158,7 @@ OlvexResult<TextureBank> parse_qvb(std::span<const std::uint8_t> data) {
             return fail("QVB record '" + name + "' extends past end of data (need " + std::to_string(end) +
                         ", have " + std::to_string(data.size()) + ")");
         const std::uint16_t number = image_number_of(name);
-        auto image = parse_qvb_image(data, start + 13, std::size_t(end), std::move(name), number);
+        auto image = read_image(data, start + 13, std::size_t(end), std::move(name), number, budget);
         if (!image) return std::move(image).error();
         bank.push_back(std::move(image).value());
         start = std::size_t(end);

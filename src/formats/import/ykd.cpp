@@ -14,6 +14,11 @@ using namespace olvex::import::media;
 namespace {
 std::string label_text(const Label& label) { return utf8_lossy(label); }
 std::string entry_prefix(const Label& label) { return "entry '" + label_text(label) + "': "; }
+
+// Index records may point at one payload many times over. The whole-file read
+// copies every payload it decodes, so their sum is bounded by the file's own
+// size plus this slack for shared lines.
+constexpr std::uint64_t kSharedPayloadSlack = 67108864;
 }  // namespace
 
 OlvexResult<YkdFooter> parse_ykd_footer(std::span<const std::uint8_t> buffer) {
@@ -97,6 +102,12 @@ OlvexResult<YkdFile> parse_ykd(std::span<const std::uint8_t> bytes) {
     if (!index) return std::move(index).error();
     YkdFile file;
     file.entry_count = footer->entry_count;
+    std::uint64_t total = 0;
+    for (const auto& rec : *index) total += rec.length;
+    const std::uint64_t budget = std::uint64_t(bytes.size()) + kSharedPayloadSlack;
+    if (total > budget)
+        return OlvexError::parse("YKD index payloads total " + std::to_string(total) + " bytes, more than " +
+                                 std::to_string(budget) + " can be decoded");
     file.entries.reserve(index->size());
     for (std::size_t i = 0; i < index->size(); ++i) {
         const auto& rec = (*index)[i];

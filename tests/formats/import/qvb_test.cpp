@@ -173,6 +173,21 @@ TEST(QvbReader, FormsAndFailures) {
     for (const auto& c : cases) EXPECT_EQ(failure(c.bytes), c.message) << c.name;
 }
 
+TEST(QvbReader, DecodedFramesAreBounded) {
+    // A 64 KiB row table of a 32767-pixel-wide image would expand to 512 MiB of frames.
+    ByteVec table(2 * 8192 * 4, 0);
+    const ByteVec chunks = qvb_chunks({{"BHDR", qvb_bhdr(hdr(32767, 8192, 2))}, {"DATA", table}});
+    const std::string message = "QVB: decoded pixels exceed 268435456 bytes";
+    EXPECT_EQ(failure(qvb_record("WIDE", chunks)), message);
+    EXPECT_EQ(failure(join({{'Q', 'V', 'B', 'F', 0, 0, 0, 0}, chunks})), message);
+    EXPECT_EQ(parse_qvb_image(chunks, 0, chunks.size(), "WIDE", 0).error().message(), message);
+    // Just inside the bound the image is read.
+    ByteVec small_table(2 * 4 * 4, 0);
+    auto fits = parse_qvb(qvb_record("OK", qvb_chunks({{"BHDR", qvb_bhdr(hdr(4, 4, 2))}, {"DATA", small_table}})));
+    ASSERT_TRUE(fits) << fits.error().display();
+    EXPECT_EQ((*fits)[0].frames.size(), 1u);
+}
+
 TEST(QvbReader, RgbaConversion) {
     QvbImage image;
     image.width = 3;

@@ -144,3 +144,25 @@ TEST(YkdReader, EntryCases) {
     ASSERT_TRUE(lone);
     EXPECT_EQ(lone->text, "caf\xEF\xBF\xBD!");
 }
+
+TEST(YkdReader, SharedPayloadsAreBoundedInTheWholeFileRead) {
+    // One payload named by many records: each record is decoded into its own copy.
+    auto file_with = [](std::size_t records) {
+        ByteBuilder b;
+        const ByteVec payload = ykd_payload(std::string(60000, 'a'), std::nullopt);
+        b.raw(payload);
+        const std::size_t table = b.size();
+        for (std::size_t i = 0; i < records; ++i) b.fixed("LINE", 4).u32le(0).u32le(std::uint32_t(payload.size()));
+        b.raw(footer(std::uint32_t(table), std::uint32_t(records)));
+        return b.bytes;
+    };
+    auto shared = parse_ykd(file_with(3));
+    ASSERT_TRUE(shared) << shared.error().display();
+    ASSERT_EQ(shared->entries.size(), 3u);
+    EXPECT_EQ(shared->entries[2].text, shared->entries[0].text);
+
+    const ByteVec many = file_with(1200);
+    const std::uint64_t total = 1200ull * 60006, budget = many.size() + 67108864ull;
+    EXPECT_EQ(parse_failure(many), "Parse error: YKD index payloads total " + std::to_string(total) +
+                                       " bytes, more than " + std::to_string(budget) + " can be decoded");
+}
