@@ -1,6 +1,7 @@
 #include "formats/import/splash_pe.hpp"
 
 #include <cstring>
+#include <unordered_map>
 
 #include "base/bytes.hpp"
 
@@ -102,6 +103,10 @@ OlvexResult<SplashAnimation> parse_glide_splash_dll(Bytes bytes) {
     const Bytes resources = bytes.subspan(resource_offset, resource_size);
 
     std::vector<Bytes> found;
+    // Entries may share a subdirectory. Walking one again finds the same resources
+    // (and no error, or the first walk would have stopped), so each is walked once:
+    // otherwise a small crafted file could make the walk quadratic in its size.
+    std::unordered_map<std::uint32_t, std::size_t> walked_names, walked_languages;
     PE_TRY(root, pe_resource_directory(resources, 0));
     for (const PeDirectoryEntry& type : root) {
         if (!(type.name_or_id & kHighBit)) continue;
@@ -111,11 +116,23 @@ OlvexResult<SplashAnimation> parse_glide_splash_dll(Bytes bytes) {
         if (failed) return name_error;
         if (!anim) continue;
         if (!(type.offset & kHighBit)) return splash_error("ANIM is not a resource directory");
-        PE_TRY(names, pe_resource_directory(resources, type.offset & ~kHighBit));
+        const std::uint32_t names_at = type.offset & ~kHighBit;
+        if (auto seen = walked_names.find(names_at); seen != walked_names.end()) {
+            if (seen->second != 0) return splash_error("missing or ambiguous ANIM/101 resource");
+            continue;
+        }
+        const std::size_t found_before_names = found.size();
+        PE_TRY(names, pe_resource_directory(resources, names_at));
         for (const PeDirectoryEntry& name : names) {
             if (name.name_or_id != 101) continue;
             if (!(name.offset & kHighBit)) return splash_error("ANIM/101 has no language directory");
-            PE_TRY(languages, pe_resource_directory(resources, name.offset & ~kHighBit));
+            const std::uint32_t languages_at = name.offset & ~kHighBit;
+            if (auto seen = walked_languages.find(languages_at); seen != walked_languages.end()) {
+                if (seen->second != 0) return splash_error("missing or ambiguous ANIM/101 resource");
+                continue;
+            }
+            const std::size_t found_before_languages = found.size();
+            PE_TRY(languages, pe_resource_directory(resources, languages_at));
             for (const PeDirectoryEntry& language : languages) {
                 if (language.offset & kHighBit) return splash_error("unexpected resource nesting");
                 PE_TRY(data_rva, pe_read_u32_at(resources, language.offset));
@@ -126,7 +143,9 @@ OlvexResult<SplashAnimation> parse_glide_splash_dll(Bytes bytes) {
                 // otherwise repeat the same directories without bound.
                 if (found.size() > 1) return splash_error("missing or ambiguous ANIM/101 resource");
             }
+            walked_languages.emplace(languages_at, found.size() - found_before_languages);
         }
+        walked_names.emplace(names_at, found.size() - found_before_names);
     }
     if (found.size() != 1) return splash_error("missing or ambiguous ANIM/101 resource");
     return parse_splash_animation(found.front());

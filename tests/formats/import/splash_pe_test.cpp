@@ -87,6 +87,75 @@ TEST(SplashPe, HeaderCases) {
     for (const Case& c : cases) EXPECT_EQ(reason_of(c.make()), c.reason) << c.what;
 }
 
+// A resource section written by hand in which entries share subdirectories: `types`
+// root entries named ANIM all lead to one directory of `names` entries with id 101,
+// which all lead to one language directory of `languages` data entries.
+ByteVec shared_tree(std::uint16_t types, std::uint16_t names, std::uint16_t languages, const ByteVec& payload) {
+    const std::uint32_t va = PeSpec{}.section_va;
+    const std::uint32_t name_at = 16 + 8u * types;
+    const std::uint32_t names_at = name_at + 12;
+    const std::uint32_t languages_at = names_at + 16 + 8u * names;
+    const std::uint32_t data_at = languages_at + 16 + 8u * languages;
+    ByteVec out;
+    auto directory_head = [&](std::uint16_t named, std::uint16_t ids) {
+        out.resize(out.size() + 12, 0);
+        put_u16le(out, named);
+        put_u16le(out, ids);
+    };
+    directory_head(types, 0);
+    for (std::uint16_t i = 0; i < types; ++i) {
+        put_u32le(out, name_at | 0x80000000u);
+        put_u32le(out, names_at | 0x80000000u);
+    }
+    put_u16le(out, 4);
+    for (char c : std::string("ANIM")) put_u16le(out, std::uint8_t(c));
+    put_u16le(out, 0);
+    directory_head(0, names);
+    for (std::uint16_t i = 0; i < names; ++i) {
+        put_u32le(out, 101);
+        put_u32le(out, languages_at | 0x80000000u);
+    }
+    directory_head(0, languages);
+    for (std::uint16_t i = 0; i < languages; ++i) {
+        put_u32le(out, 1033);
+        put_u32le(out, data_at);
+    }
+    put_u32le(out, va + data_at + 16);
+    put_u32le(out, std::uint32_t(payload.size()));
+    put_u32le(out, 0);
+    put_u32le(out, 0);
+    out.insert(out.end(), payload.begin(), payload.end());
+    return out;
+}
+
+TEST(SplashPe, SharedSubdirectoriesCountOnceEachTimeTheyAreReached) {
+    const ByteVec payload = minimal_anim_payload().bytes();
+    struct Case {
+        const char* what;
+        std::uint16_t types, names, languages;
+        const char* reason;  // nullptr: parses
+    };
+    const Case cases[] = {
+        {"one path", 1, 1, 1, nullptr},
+        {"two ANIM types reach one resource", 2, 1, 1, "missing or ambiguous ANIM/101 resource"},
+        {"two 101 entries reach one language", 1, 2, 1, "missing or ambiguous ANIM/101 resource"},
+        // Every path ends in an empty language directory: tens of thousands of entries
+        // at two levels, which must not cost their product.
+        {"many shared paths to nothing", 65535, 65535, 0, "missing or ambiguous ANIM/101 resource"},
+    };
+    for (const Case& c : cases) {
+        PeSpec spec;
+        spec.raw_resources = shared_tree(c.types, c.names, c.languages, payload);
+        const ByteVec dll = write_pe_library(spec);
+        if (c.reason) {
+            EXPECT_EQ(reason_of(dll), c.reason) << c.what;
+        } else {
+            auto anim = parse_glide_splash_dll(dll);
+            EXPECT_TRUE(anim.ok()) << c.what << ": " << (anim.ok() ? "" : anim.error().message());
+        }
+    }
+}
+
 TEST(SplashPe, RvaMapping) {
     // A data entry whose range ends one byte past the section's raw data.
     const ByteVec payload = minimal_anim_payload().bytes();
