@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "formats/import/fnt.hpp"
+#include "formats/import/ini_text.hpp"
 
 namespace kelva_text::bitmap_font {
 
@@ -144,13 +145,6 @@ std::variant<std::uint32_t, std::string> parse_u32(std::string_view s) {
     return std::uint32_t(v);
 }
 
-std::string_view trim(std::string_view s) {
-    const char* ws = " \t\r\n\v\f";
-    const auto first = s.find_first_not_of(ws);
-    if (first == std::string_view::npos) return {};
-    return s.substr(first, s.find_last_not_of(ws) - first + 1);
-}
-
 }  // namespace
 
 std::variant<TextStyle, std::string> parse_text_style(std::string_view key, std::string_view value) {
@@ -159,7 +153,8 @@ std::variant<TextStyle, std::string> parse_text_style(std::string_view key, std:
     std::size_t pos = 0;
     while (true) {
         const std::size_t comma = value.find(',', pos);
-        const std::string_view piece = trim(value.substr(pos, comma == std::string_view::npos ? value.npos : comma - pos));
+        const std::string_view piece = olvex::import::ini_text::trim(
+            value.substr(pos, comma == std::string_view::npos ? value.npos : comma - pos));
         auto n = parse_u32(piece);
         if (auto* err = std::get_if<std::string>(&n)) return k + ": " + *err;
         numbers.push_back(std::get<std::uint32_t>(n));

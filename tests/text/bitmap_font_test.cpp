@@ -174,6 +174,7 @@ TEST(BitmapFont, ParseTextStyle) {
         {"-1, 1", "font_sel: invalid digit found in string"},
         {"4294967296, 1", "font_sel: number too large to fit in target type"},
         {"+, 1", "font_sel: invalid digit found in string"},
+        {"\xC2\xA0" "0,\xE3\x80\x80" "180\t", "180/140"},  // Unicode white space is trimmed too
     };
     for (const auto& c : cases) {
         auto r = parse_text_style("font_sel", c.value);

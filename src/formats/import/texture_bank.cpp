@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/bytes.hpp"
+#include "formats/import/ini_text.hpp"
 #include "formats/import/lbm.hpp"
 #include "formats/import/media_common.hpp"
 
@@ -116,13 +117,6 @@ OlvexResult<SoftwareTexture> read_image(const Bank& bank, std::uint64_t n, std::
     return tex;
 }
 
-std::string trim_space(std::string s) {
-    const char* ws = " \t\r\n\v\f";
-    const auto first = s.find_first_not_of(ws);
-    if (first == std::string::npos) return {};
-    return s.substr(first, s.find_last_not_of(ws) - first + 1);
-}
-
 }  // namespace
 
 OlvexResult<SoftwareTextureBank> parse_texture_bank(std::span<const std::uint8_t> bytes) {
@@ -130,7 +124,7 @@ OlvexResult<SoftwareTextureBank> parse_texture_bank(std::span<const std::uint8_t
     TRY_ASSIGN(count, bank.u16(0));
     TRY_ASSIGN(name, bank.read(2, 24));
     SoftwareTextureBank out;
-    out.name = trim_space(media::nul_terminated_text(name));
+    out.name = std::string(ini_text::trim(media::nul_terminated_text(name)));
     TRY_ASSIGN(directory, bank.read(26, 20ull * count));
     out.records.reserve(count);
     std::uint64_t total = 0;

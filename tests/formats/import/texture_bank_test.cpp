@@ -32,6 +32,21 @@ TextureImageSpec image(std::uint16_t w, std::uint16_t h, std::vector<ByteVec> fr
 
 }  // namespace
 
+TEST(TextureBank, BankNames) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"  STONE", "STONE"},
+        {"\tSTONE \r\n", "STONE"},
+        {"\xC2\xA0STONE\xE3\x80\x80", "STONE"},  // no-break and ideographic spaces are white space too
+        {std::string("ST ONE\0XY", 9), "ST ONE"},  // the name ends at the first NUL
+        {"\xFFSTONE", "\xEF\xBF\xBDSTONE"},
+    };
+    for (const auto& [field, name] : cases) {
+        auto bank = parse_texture_bank(write_texture_bank(field, {}));
+        ASSERT_TRUE(bank) << bank.error().display();
+        EXPECT_EQ(bank->name, name) << field;
+    }
+}
+
 TEST(TextureBank, ReadsSolidStillAndAnimatedRecords) {
     TextureImageSpec still = image(64, 64, {frame_of(64 * 64, 3)}, 0x800);
     still.words[0] = 11;
