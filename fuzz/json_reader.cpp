@@ -96,7 +96,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     auto tree = json::read_document<Tree>(text);
     if (tree) {
-        std::string written = json::to_compact(*tree);
+        json::Writer w;
+        w.set_strict_floats(true);
+        json::write(w, *tree);
+        // A float beyond single precision reads as infinity, which is written as
+        // null and refused on reading: only finite records must come back.
+        if (!w.refused().empty()) return 0;
+        std::string written = w.take();
         auto back = json::read_document<Tree>(written);
         if (!back) std::abort();
         if (json::to_compact(*back) != written) std::abort();
