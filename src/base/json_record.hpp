@@ -1314,7 +1314,8 @@ void write(Writer& w, const T& v) {
     } else if constexpr (std::is_same_v<T, std::string>) {
         w.string(v);
     } else if constexpr (std::is_same_v<T, Value>) {
-        write_value(w, v);
+        // A free value in a record is held as a map: members in byte order, whatever built it.
+        write_sorted(w, v);
     } else if constexpr (std::is_same_v<T, Unit>) {
         w.null();
     } else if constexpr (std::is_same_v<T, Duration>) {

@@ -551,6 +551,18 @@ TEST(JsonRecord, FreeValuesKeepNumberClassesAndSortKeys) {
     EXPECT_EQ(a[1].as_number().kind, json::Number::Kind::I64);
     EXPECT_EQ(a[2].as_number().kind, json::Number::Kind::F64);
     EXPECT_EQ(json::to_compact(list->free), "[18446744073709551615,-9223372036854775808,-0.0,100.0]");
+
+    // A free value built in memory is written like one read back: members in byte order.
+    Holder built;
+    built.free = json::Value::object();
+    built.free.set("b", 1);
+    built.free.set("a", json::Value::array());
+    built.free.as_object().emplace_back("b", 2);
+    std::string text = json::to_compact(built);
+    EXPECT_EQ(text, "{\"free\":{\"a\":[],\"b\":2},\"tail\":0,\"flags\":[],\"rows\":[]}");
+    auto back = json::read_document<Holder>(text);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(json::to_compact(*back), text);
 }
 
 // ---------------------------------------------------------------- enums
