@@ -425,7 +425,12 @@ bool read_float(Src& s, F& out, std::string_view expected) {
     if (k != Kind::Number) return s.invalid_type(expected);
     Number n;
     if (!s.read_number(n)) return false;
-    out = static_cast<F>(n.as_double());
+    // Integers round once, straight to the field's precision (not through double).
+    switch (n.kind) {
+        case Number::Kind::U64: out = static_cast<F>(n.u); break;
+        case Number::Kind::I64: out = static_cast<F>(n.i); break;
+        case Number::Kind::F64: out = static_cast<F>(n.f); break;
+    }
     return true;
 }
 

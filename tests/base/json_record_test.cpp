@@ -481,6 +481,10 @@ TEST(JsonRecord, NumberClassesAgainstFieldTypes) {
     EXPECT_EQ(json::read_document<Scalars>("{\"f32\":-1e39}")->f32, -INFINITY);
     EXPECT_TRUE(std::signbit(json::read_document<Scalars>("{\"f32\":-0}")->f32));
     EXPECT_EQ(json::read_document<Scalars>("{\"f32\":16777217}")->f32, 16777216.0f);
+    // Long integers take the nearest single-precision value: 2^60 + 2^36 + 1 lies just
+    // above a midpoint that a detour through double precision would land on.
+    EXPECT_EQ(json::read_document<Scalars>("{\"f32\":1152921573326323713}")->f32, 0x1.000002p60f);
+    EXPECT_EQ(json::read_document<Scalars>("{\"f32\":-1152921573326323713}")->f32, -0x1.000002p60f);
 }
 
 TEST(JsonRecord, MapsByNumberAndByName) {
