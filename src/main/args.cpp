@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <sstream>
 
+#include "base/files.hpp"
+
 namespace kelva {
 
 std::variant<Args, ParseExit> parse_args(const std::vector<std::string>& argv, std::string* out, std::string* err) {
@@ -49,7 +51,12 @@ std::variant<Args, ParseExit> parse_args(const std::vector<std::string>& argv, s
     auto* control_opt = cmd.add_option("--control", control, "Control server bind address")
                             ->type_name("CONTROL")
                             ->envname("KELVA_CONTROL_ADDR")
-                            ->group(group);
+                            ->group(group)
+                            ->check(CLI::Validator(
+                                [](std::string& v) -> std::string {
+                                    return kelva_base::valid_utf8(v) ? "" : "invalid UTF-8 was detected";
+                                },
+                                "", ""));
 
     export_scene->needs(game.scene_opt);
     load_slot->excludes(game.scene_opt)->excludes(game.new_game_opt)->excludes(game.movie_opt)->excludes(headless);

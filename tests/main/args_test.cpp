@@ -57,6 +57,8 @@ TEST(CommandLine, RefusalsAndAcceptances) {
         {{"-x"}, 2},
         {{"--log", "kelva=loud"}, 2},
         {{"--log-file", "nonsense value"}, 2},
+        {{"--control", "127.0.0.1:\xff"}, 2},
+        {{"--control", "[::1]:7117"}, -1},
         {{"--help"}, 0},
         {{"--version"}, 0},
     };
@@ -98,6 +100,9 @@ TEST(CommandLine, EnvironmentFallbacks) {
     auto given = parse({"--control", "127.0.0.1:5", "--install", "/given", "--log-file", "warn"});
     ::setenv("KELVA_LOG_FILE", "kelva=shout", 1);
     int bad_env = status({});
+    ::unsetenv("KELVA_LOG_FILE");
+    ::setenv("KELVA_CONTROL_ADDR", "127.0.0.1:\xff", 1);
+    int bad_control_env = status({});
     ::unsetenv("KELVA_CONTROL_ADDR");
     ::unsetenv("SALTMERE_DIR");
     ::unsetenv("KELVA_LOG_FILE");
@@ -110,6 +115,7 @@ TEST(CommandLine, EnvironmentFallbacks) {
     EXPECT_EQ(std::get<Args>(given).install.install, std::filesystem::path("/given"));
     EXPECT_EQ(std::get<Args>(given).log.log_file, "warn");
     EXPECT_EQ(bad_env, 2) << "an unreadable filter in the environment is refused like one on the command line";
+    EXPECT_EQ(bad_control_env, 2) << "a control address that is no text is refused from the environment too";
 }
 
 TEST(CommandLine, ReasonTextsReachTheUser) {
