@@ -94,8 +94,8 @@ Status ensure_local_state_dir(const fs::path& dir) {
     return {};
 }
 
-Result<std::optional<std::string>> read_local_state_file(const fs::path& path) {
-    auto bytes = kelva_base::read_file_if_exists(path);
+Result<std::optional<std::string>> read_local_state_file(const fs::path& path, std::size_t max_bytes) {
+    auto bytes = kelva_base::read_file_if_exists(path, max_bytes);
     if (!bytes) return std::move(bytes).error().context("reading " + display(path));
     return bytes;
 }

@@ -2,6 +2,7 @@
 // Where the program keeps what it writes for itself: one root folder (save slots, preference
 // files, install.json, settings.toml) with the cache, logs and screenshots beside or under it.
 // Resolved once per process on first use; later changes of the environment have no effect.
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -41,8 +42,10 @@ const std::filesystem::path& local_state_logs_dir();
 // Creates a folder and its missing parents; an existing folder is success.
 kelva_base::Status ensure_local_state_dir(const std::filesystem::path& dir);
 
-// The whole file, nothing when it does not exist, or an error "reading {path}".
-kelva_base::Result<std::optional<std::string>> read_local_state_file(const std::filesystem::path& path);
+// The whole file, nothing when it does not exist, or an error "reading {path}". A file longer
+// than `max_bytes` is refused without being read whole.
+kelva_base::Result<std::optional<std::string>> read_local_state_file(const std::filesystem::path& path,
+                                                                     std::size_t max_bytes = std::size_t(-1));
 
 // Writes a whole file: the bytes go to a temporary file in the same folder (unique per process and
 // per write), are flushed to disk and renamed over the target, so the old content survives any

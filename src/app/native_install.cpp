@@ -16,6 +16,10 @@ using kelva_base::Result;
 
 namespace kelva_app::native_install {
 
+namespace {
+constexpr std::size_t kMaxRememberedBytes = 1u << 20;
+}  // namespace
+
 Result<std::string> encode_remembered(const fs::path& root) {
     const std::string& text = root.native();
     if (!kelva_base::valid_utf8(text)) return Error("path contains invalid UTF-8 characters");
@@ -25,7 +29,8 @@ Result<std::string> encode_remembered(const fs::path& root) {
 }
 
 Result<std::optional<fs::path>> read_remembered_folder(const fs::path& file) {
-    auto bytes = read_local_state_file(file);
+    // The file holds one folder path; anything far longer (or a device that never ends) is refused.
+    auto bytes = read_local_state_file(file, kMaxRememberedBytes);
     if (!bytes) return std::move(bytes).error().context(display(file) + ": reading saved game-files location");
     if (!*bytes) return std::optional<fs::path>{};
     auto text = decode_remembered(**bytes);
