@@ -129,6 +129,10 @@ Result<std::optional<std::string>> FolderPreferenceStore::read(PreferenceKind ki
 }
 
 Status FolderPreferenceStore::write(PreferenceKind kind, std::string_view bytes) {
+    if (install_root_) {
+        auto outside = local_files::check_outside_install(*install_root_, root_);
+        if (!outside) return std::move(outside).error().context("writing " + path_of(kind).string());
+    }
     return local_files::write_file_atomic(
         path_of(kind), std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
 }

@@ -47,9 +47,13 @@ public:
     kelva_base::Result<std::optional<std::string>> read(PreferenceKind kind) override;
     kelva_base::Status write(PreferenceKind kind, std::string_view bytes) override;
     std::filesystem::path path_of(PreferenceKind kind) const;
+    // Once the install is known, every write first checks that the folder lies outside it:
+    // the game's files are never written.
+    void set_install_root(std::filesystem::path install_root) { install_root_ = std::move(install_root); }
 
 private:
     std::filesystem::path root_;
+    std::optional<std::filesystem::path> install_root_;
 };
 
 inline constexpr std::string_view kStoreUnavailable = "local preference store unavailable";

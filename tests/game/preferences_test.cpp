@@ -222,3 +222,20 @@ TEST(FolderPreferenceStore, FilesInTheRoot) {
     EXPECT_EQ(bad.error().chained(),
               "reading " + (dir / "state" / "logbook.json").string() + ": stream did not contain valid UTF-8");
 }
+
+TEST(FolderPreferenceStore, NeverWritesInsideTheInstall) {
+    kelva_fixtures::TempDir dir;
+    std::filesystem::create_directories(dir / "install");
+    auto inside = std::make_shared<FolderPreferenceStore>(dir / "install" / "state");
+    inside->set_install_root(dir / "install");
+    auto refused = inside->write(PreferenceKind::Hud, "{}");
+    ASSERT_FALSE(refused.ok());
+    EXPECT_NE(refused.error().chained().find("cache must be outside the original install"), std::string::npos)
+        << refused.error().chained();
+    EXPECT_FALSE(std::filesystem::exists(dir / "install" / "state"));
+
+    auto outside = std::make_shared<FolderPreferenceStore>(dir / "state");
+    outside->set_install_root(dir / "install");
+    ASSERT_TRUE(outside->write(PreferenceKind::Hud, "{}").ok());
+    EXPECT_EQ(kelva_fixtures::read_file(dir / "state" / "hud.json"), "{}");
+}
