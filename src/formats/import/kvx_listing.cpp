@@ -16,13 +16,23 @@ namespace {
 
 Error end_error() { return Error(kUnexpectedEnd); }
 
+// Counts `n` bytes about to be read against the listing's allowance.
+bool within_budget(ScriptListing& l, std::size_t n) {
+    const std::uint64_t limit = kReadsPerCodeByte * l.code.size() + kReadAllowance;
+    if (l.reads > limit || n > limit - l.reads) return false;
+    l.reads += n;
+    return true;
+}
+
 Result<std::uint8_t> u8(ScriptListing& l) {
     if (l.position >= l.code.size()) return end_error();
+    if (!within_budget(l, 1)) return Error(kWorkLimitExceeded);
     return l.code[l.position++];
 }
 
 Result<std::uint16_t> u16(ScriptListing& l) {
     if (!kelva_base::fits(l.code, l.position, 2)) return end_error();
+    if (!within_budget(l, 2)) return Error(kWorkLimitExceeded);
     const auto v = kelva_base::load_u16le(l.code.data() + l.position);
     l.position += 2;
     return v;
@@ -30,6 +40,7 @@ Result<std::uint16_t> u16(ScriptListing& l) {
 
 Result<std::uint32_t> u32(ScriptListing& l) {
     if (!kelva_base::fits(l.code, l.position, 4)) return end_error();
+    if (!within_budget(l, 4)) return Error(kWorkLimitExceeded);
     const auto v = kelva_base::load_u32le(l.code.data() + l.position);
     l.position += 4;
     return v;
@@ -37,6 +48,7 @@ Result<std::uint32_t> u32(ScriptListing& l) {
 
 Status skip(ScriptListing& l, std::size_t n) {
     if (!kelva_base::fits(l.code, l.position, n)) return end_error();
+    if (!within_budget(l, n)) return Error(kWorkLimitExceeded);
     l.position += n;
     return {};
 }
@@ -284,13 +296,13 @@ Result<std::optional<OpenBlock>> statement_head(ScriptListing& l) {
     const std::size_t at = l.position;
     const std::uint8_t opcode = l.code[at];
     if (opcode == 30) {
-        ++l.position;
+        KELVA_TRY(u8(l));
         KELVA_TRY_ASSIGN(std::uint8_t b, u8(l));
         l.lines.push_back({"if <ScriptRv> = " + std::to_string(b), at, l.depth});
         return std::optional<OpenBlock>(OpenBlock{std::min(l.position + 4, l.code.size())});
     }
     if (opcode == 3) {
-        ++l.position;
+        KELVA_TRY(u8(l));
         std::int32_t b = 0;
         KELVA_TRY_ASSIGN(std::string text, condition_text(l, b));
         l.lines.push_back({std::move(text), at, l.depth});

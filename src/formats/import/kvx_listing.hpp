@@ -32,6 +32,7 @@ struct ScriptListing {
     const ScriptDefinitions* definitions = nullptr;
     std::uint32_t depth = 0;
     std::uint32_t nesting = 0;  // operand recursion guard (inline ifs, call arguments)
+    std::uint64_t reads = 0;    // bytes read so far, re-reads included
 };
 
 enum class TextMode : std::uint8_t { Statement, ConditionLeft, ConditionRight, Argument, FormulaOperand };
@@ -45,6 +46,13 @@ inline constexpr const char* kUnexpectedEnd = "unexpected end of script";
 // Inline ifs and call arguments nested deeper than this are refused instead of
 // exhausting the stack; block ifs are walked without recursion at any depth.
 inline constexpr std::uint32_t kOperandNestingLimit = 64;
+// A listing reads each byte about once, but a failure inside a block resumes at the
+// block's end, which can lie before the point of failure; crafted code can chain such
+// re-reads into time quadratic in its length. Past this many reads per byte of code
+// (plus a fixed allowance) every read fails with kWorkLimitExceeded.
+inline constexpr std::uint64_t kReadsPerCodeByte = 16;
+inline constexpr std::uint64_t kReadAllowance = 4096;
+inline constexpr const char* kWorkLimitExceeded = "listing work limit exceeded";
 
 // Appends the line(s) of the statement at the position and moves past it.
 kelva_base::Status list_statement(ScriptListing& listing);

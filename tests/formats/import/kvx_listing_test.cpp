@@ -225,6 +225,38 @@ TEST(KvxListing, DeepNestingNeitherRecursesNorCrashes) {
     EXPECT_NE(inline_lines[0].text.find("nesting limit exceeded"), std::string::npos);
 }
 
+TEST(KvxListing, ReReadsAfterBlockFailuresAreBounded) {
+    // Failures inside blocks resume at the block's end, before where they stopped.
+    // These repeating patterns chain such re-reads; unbounded, their cost grows with
+    // the square of the code's length.
+    const std::vector<Code> patterns = {{1, 3, 5, 30, 10, 10}, {7, 30, 10, 10, 0, 3}, {6, 30, 0, 30, 30, 1, 10}};
+    constexpr std::size_t kLength = 20000;
+    const std::uint64_t budget = ls::kReadsPerCodeByte * kLength + ls::kReadAllowance;
+    for (const Code& pattern : patterns) {
+        Code code;
+        for (std::size_t i = 0; i < kLength; ++i) code.push_back(pattern[i % pattern.size()]);
+        ls::ScriptListing l;
+        l.code = code;
+        ls::list_script(l, 0);
+        ASSERT_FALSE(l.lines.empty());
+        EXPECT_EQ(l.lines.back().text, std::string("<error: ") + ls::kWorkLimitExceeded + ">");
+        EXPECT_LE(l.reads, budget);
+    }
+
+    // Ordinary code, however long, reads each byte once and lists to the end.
+    Code plain;
+    for (std::size_t i = 0; i < kLength; ++i) {
+        const Code assign = {10, 1, 7, 5, 0, 0, 0, 1, 7, 2, 0, 0, 0, 0};  // var1 = 5 + 2
+        plain.insert(plain.end(), assign.begin(), assign.end());
+    }
+    ls::ScriptListing l;
+    l.code = plain;
+    ls::list_script(l, 0);
+    ASSERT_EQ(l.lines.size(), kLength);
+    EXPECT_EQ(l.lines.back().text, "var1 = 5 + 2");
+    EXPECT_EQ(l.reads, plain.size());
+}
+
 TEST(KvxListing, StartPosition) {
     EXPECT_EQ(list({19, 18}, &kDefs, {}, 1), (std::vector<Line>{{"Return", 1, 0}}));
     EXPECT_EQ(list({19, 18}, &kDefs, {}, -5).size(), 2u);
