@@ -107,7 +107,17 @@ OlvexResult<SplashAnimation> parse_glide_splash_dll(Bytes bytes) {
     // (and no error, or the first walk would have stopped), so each is walked once:
     // otherwise a small crafted file could make the walk quadratic in its size.
     std::unordered_map<std::uint32_t, std::size_t> walked_names, walked_languages;
-    PE_TRY(root, pe_resource_directory(resources, 0));
+    // Directories that overlap one another can still list the same bytes again and
+    // again; a tree whose entries do not overlap has at most one per 8 bytes.
+    std::uint64_t entries_left = resources.size() / 8;
+    auto directory = [&](std::uint64_t offset) -> OlvexResult<std::vector<PeDirectoryEntry>> {
+        auto entries = pe_resource_directory(resources, offset);
+        if (!entries) return entries;
+        if (entries->size() > entries_left) return splash_error("unexpected resource nesting");
+        entries_left -= entries->size();
+        return entries;
+    };
+    PE_TRY(root, directory(0));
     for (const PeDirectoryEntry& type : root) {
         if (!(type.name_or_id & kHighBit)) continue;
         OlvexError name_error = splash_error("truncated data");
@@ -122,7 +132,7 @@ OlvexResult<SplashAnimation> parse_glide_splash_dll(Bytes bytes) {
             continue;
         }
         const std::size_t found_before_names = found.size();
-        PE_TRY(names, pe_resource_directory(resources, names_at));
+        PE_TRY(names, directory(names_at));
         for (const PeDirectoryEntry& name : names) {
             if (name.name_or_id != 101) continue;
             if (!(name.offset & kHighBit)) return splash_error("ANIM/101 has no language directory");
@@ -132,7 +142,7 @@ OlvexResult<SplashAnimation> parse_glide_splash_dll(Bytes bytes) {
                 continue;
             }
             const std::size_t found_before_languages = found.size();
-            PE_TRY(languages, pe_resource_directory(resources, languages_at));
+            PE_TRY(languages, directory(languages_at));
             for (const PeDirectoryEntry& language : languages) {
                 if (language.offset & kHighBit) return splash_error("unexpected resource nesting");
                 PE_TRY(data_rva, pe_read_u32_at(resources, language.offset));

@@ -156,6 +156,33 @@ TEST(SplashPe, SharedSubdirectoriesCountOnceEachTimeTheyAreReached) {
     }
 }
 
+TEST(SplashPe, OverlappingDirectoriesAreRefused) {
+    // 200 ANIM types lead to directories 8 bytes apart in one run of entries, each
+    // claiming the next 1000 entries: few bytes, but 200000 entries to walk.
+    constexpr std::uint32_t kTypes = 200, kClaimed = 1000;
+    const std::uint32_t name_at = 16 + 8 * kTypes;
+    const std::uint32_t run_at = name_at + 12;
+    ByteVec rsrc(12, 0);
+    put_u16le(rsrc, kTypes);
+    put_u16le(rsrc, 0);
+    for (std::uint32_t i = 0; i < kTypes; ++i) {
+        put_u32le(rsrc, name_at | 0x80000000u);
+        put_u32le(rsrc, (run_at + 8 * i) | 0x80000000u);
+    }
+    put_u16le(rsrc, 4);
+    for (char c : std::string("ANIM")) put_u16le(rsrc, std::uint8_t(c));
+    put_u16le(rsrc, 0);
+    // Each 8-byte entry (id 100, offset word) doubles as the second half of a directory
+    // head whose id count is the offset word's high half.
+    for (std::uint32_t i = 0; i < kTypes + kClaimed + 2; ++i) {
+        put_u32le(rsrc, 100);
+        put_u32le(rsrc, kClaimed << 16);
+    }
+    PeSpec spec;
+    spec.raw_resources = rsrc;
+    EXPECT_EQ(reason_of(write_pe_library(spec)), "unexpected resource nesting");
+}
+
 TEST(SplashPe, RvaMapping) {
     // A data entry whose range ends one byte past the section's raw data.
     const ByteVec payload = minimal_anim_payload().bytes();
