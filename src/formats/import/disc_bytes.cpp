@@ -1,17 +1,15 @@
 #include "formats/import/disc_bytes.hpp"
 
-#include <cstdio>
-#include <cstdlib>
+#include <fmt/core.h>
 
 #include "base/bytes.hpp"
+#include "engine/log.hpp"
 
 namespace olvex::import::cdrom {
 
 std::uint32_t read_u32_le(std::span<const std::uint8_t> buffer, std::size_t offset) {
-    if (!kelva_base::fits(buffer, offset, 4)) {
-        std::fprintf(stderr, "internal fault: read_u32_le at %zu in a buffer of %zu bytes\n", offset, buffer.size());
-        std::abort();
-    }
+    if (!kelva_base::fits(buffer, offset, 4))
+        kelva_engine::panic(fmt::format("read_u32_le at {} in a buffer of {} bytes", offset, buffer.size()));
     return kelva_base::load_u32le(&buffer[offset]);
 }
 

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
+
+#include "engine/log.hpp"
 
 using namespace olvex::import::cdrom;
 
@@ -18,6 +21,18 @@ TEST(DiscBytes, ReadsLittleEndianWords) {
 TEST(DiscBytes, ReadPastTheEndIsAnInternalFault) {
     const std::vector<std::uint8_t> b{1, 2, 3, 4, 5};
     EXPECT_DEATH((void)read_u32_le(b, 2), "read_u32_le");
+    // The fault goes through the engine's panic handler, which a hook can intercept.
+    struct Panicked {
+        std::string message;
+    };
+    auto previous = kelva_engine::set_panic_hook([](std::string_view m) { throw Panicked{std::string(m)}; });
+    try {
+        (void)read_u32_le(b, 2);
+        ADD_FAILURE() << "no panic";
+    } catch (const Panicked& p) {
+        EXPECT_EQ(p.message, "read_u32_le at 2 in a buffer of 5 bytes");
+    }
+    kelva_engine::set_panic_hook(std::move(previous));
 }
 
 TEST(DiscBytes, InvalidDataKeepsItsMessage) {
