@@ -43,11 +43,18 @@ namespace {
 
 std::int32_t i32_at(Bytes b, std::size_t at) { return static_cast<std::int32_t>(kelva_base::load_u32le(b.data() + at)); }
 
-std::string c_string(Bytes rast, std::int32_t offset) {
+// The NUL-terminated text at `offset`, or nothing when it (with its NUL) would take
+// more than `room` bytes; only that many bytes are looked at.
+std::optional<std::string> c_string(Bytes rast, std::int32_t offset, std::size_t room) {
     const std::size_t start = static_cast<std::size_t>(std::max(offset, 0));
-    if (start >= rast.size()) return {};
+    if (start >= rast.size()) return room > 0 ? std::optional<std::string>(std::string()) : std::nullopt;
     const auto* begin = rast.data() + start;
-    const auto* end = std::find(begin, rast.data() + rast.size(), std::uint8_t(0));
+    const std::size_t left = rast.size() - start;
+    const auto* window = begin + std::min(left, room);
+    const auto* end = std::find(begin, window, std::uint8_t(0));
+    // A text that runs to the end of the section without a NUL ends there.
+    if (end == window && window != rast.data() + rast.size()) return std::nullopt;
+    if (std::size_t(end - begin) + 1 > room) return std::nullopt;
     return utf8_lossy(Bytes(begin, end));
 }
 
@@ -79,10 +86,14 @@ std::vector<MapScript> collect_map_scripts(Bytes rahd, Bytes rasc, Bytes rast, B
             for (std::int64_t k = 0; k < s.num_strings; ++k) {
                 const std::int64_t at = std::int64_t(string_table) + 4 * k;
                 if (!kelva_base::fits(rasb, static_cast<std::size_t>(at), 4)) break;
-                std::string text = c_string(rast, i32_at(rasb, static_cast<std::size_t>(at)));
-                if (text.size() + 1 > strings_left) break;
-                strings_left -= text.size() + 1;
-                s.strings.push_back(std::move(text));
+                auto text = c_string(rast, i32_at(rasb, static_cast<std::size_t>(at)), strings_left);
+                if (!text || text->size() + 1 > strings_left) {
+                    // Past the limit no further strings are read, in this script or later ones.
+                    strings_left = 0;
+                    break;
+                }
+                strings_left -= text->size() + 1;
+                s.strings.push_back(std::move(*text));
             }
         }
         if (s.num_variables > 0 && variable_offset >= 0) {
@@ -93,10 +104,17 @@ std::vector<MapScript> collect_map_scripts(Bytes rahd, Bytes rasc, Bytes rast, B
         }
         const auto rows = static_cast<std::uint32_t>(std::min<std::size_t>(s.instances, rows_left));
         rows_left -= rows;
-        s.instance_variables = metadata::read_instance_variables(s.num_variables, variable_offset, rava, 0, rows);
-        for (auto& row : s.instance_variables) {
-            if (row.size() > values_left) row.resize(values_left);
-            values_left -= row.size();
+        // Row by row, so that rows past the value limit are never read.
+        for (std::uint32_t row_index = 0; row_index < rows; ++row_index) {
+            std::vector<std::int32_t> row;
+            if (values_left > 0) {
+                auto one = metadata::read_instance_variables(s.num_variables, variable_offset, rava, row_index,
+                                                             row_index + 1);
+                row = std::move(one.front());
+                if (row.size() > values_left) row.resize(values_left);
+                values_left -= row.size();
+            }
+            s.instance_variables.push_back(std::move(row));
         }
 
         const std::size_t offset = static_cast<std::size_t>(std::max(s.code_offset, 0));

@@ -486,7 +486,7 @@ const char* anim_type_name(std::uint8_t t) {
 
 // What is left of the limits while the actors are built.
 struct Budget {
-    std::size_t commands, entries, path_bytes, volumes;
+    std::size_t commands, groups, name_bytes, entries, path_bytes, volumes;
 };
 
 Json animation_groups(Bytes ragr, std::int32_t offset, Budget& budget) {
@@ -497,8 +497,9 @@ Json animation_groups(Bytes ragr, std::int32_t offset, Budget& budget) {
         if (length < 8 || !fits(ragr, q, std::size_t(length) + 2)) break;
         const std::uint16_t count = load_u16le(ragr.data() + q + 8);
         if (!fits(ragr, q + 10, 3 * std::size_t(count))) break;
-        if (count > budget.commands) break;
+        if (count > budget.commands || budget.groups == 0) break;
         budget.commands -= count;
+        --budget.groups;
         const std::uint8_t* g = ragr.data() + q;
         Json o = Json::object();
         o.set("group_index", Json(static_cast<std::uint32_t>(load_u16le(g + 2))));
@@ -609,9 +610,12 @@ Json actor_object(const KvxMap& map, Bytes rahd, std::size_t k, const ScriptDefi
         const Bytes names = ranm->payload;
         const std::size_t at = static_cast<std::size_t>(std::max(field(25), 0));
         if (at < names.size()) {
+            // Every byte looked at counts against the limit, found name or not: a name
+            // that would not fit is never searched to its end.
             const auto* begin = names.data() + at;
-            const auto* end = names.data() + names.size();
+            const auto* end = begin + std::min(names.size() - at, budget.name_bytes);
             const auto* nul = std::find(begin, end, std::uint8_t(0));
+            budget.name_bytes -= static_cast<std::size_t>(nul - begin) + (nul != end ? 1 : 0);
             if (nul != end && nul != begin) o.set("ranm_name", utf8_lossy(Bytes(begin, nul)));
         }
     }
@@ -630,7 +634,8 @@ Json build_map_metadata(const KvxMap& map, const ScriptDefinitions* definitions)
 }
 
 Json build_map_metadata(const KvxMap& map, const ScriptDefinitions* definitions, const MetadataLimits& limits) {
-    Budget budget{limits.animation_commands, limits.raan_entries, limits.raan_path_bytes, limits.collision_volumes};
+    Budget budget{limits.animation_commands, limits.animation_groups, limits.ranm_name_bytes,
+                  limits.raan_entries,        limits.raan_path_bytes,  limits.collision_volumes};
     Json actors = Json::array();
     if (const KvxSection* rahd = map.script_header(); rahd && rahd->payload.size() >= 8) {
         const Bytes p = rahd->payload;

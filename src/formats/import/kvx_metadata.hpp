@@ -71,10 +71,12 @@ Json raex_object(const RaexRecord& record);
 Json collision_volume_object(const RavcRecord& record);
 
 // Totals over all actors of one map: every header record may point at the same
-// long runs of RAGR, RAAN and RAVC, so these keep a small damaged file from
-// multiplying them. Past a limit, further groups, entries and volumes are left out.
+// long runs of RAGR, RAAN, RAVC and RANM, so these keep a small damaged file from
+// multiplying them. Past a limit, further groups, entries, volumes and names are left out.
 struct MetadataLimits {
     std::size_t animation_commands = std::size_t(1) << 19;
+    std::size_t animation_groups = std::size_t(1) << 18;
+    std::size_t ranm_name_bytes = std::size_t(16) << 20;
     std::size_t raan_entries = std::size_t(1) << 18;
     std::size_t raan_path_bytes = std::size_t(16) << 20;
     std::size_t collision_volumes = std::size_t(1) << 18;

@@ -164,3 +164,29 @@ TEST(KvxMapScripts, MapWideLimitsStopRecordsFromMultiplyingTheSections) {
               (std::vector<ls::ListingLine>{{"<error: script code beyond the map's limit of 3 bytes>", 0, 0}}));
     EXPECT_EQ(scripts[1].instances, 3);  // the header's count is kept as read
 }
+
+TEST(KvxMapScripts, StringsStopForGoodAtTheFirstThatDoesNotFit) {
+    ScriptData d;
+    RahdRecord long_string;
+    long_string.name = "LONG";
+    long_string.string_count = 1;
+    long_string.string_table_offset = d.add_strings({"a longer text"});
+    long_string.code_offset = d.add_code({18});
+    long_string.script_length = 1;
+    RahdRecord short_string = long_string;
+    short_string.name = "SHORT";
+    short_string.string_table_offset = d.add_strings({"x"});
+    ls::MapScriptLimits limits;
+    limits.string_bytes = 8;
+    const auto scripts = ls::collect_map_scripts(kelva_fixtures::rahd_payload({long_string, short_string}), d.rasc,
+                                                 d.rast, d.rasb, d.rava, nullptr, limits);
+    ASSERT_EQ(scripts.size(), 2u);
+    EXPECT_TRUE(scripts[0].strings.empty());
+    EXPECT_TRUE(scripts[1].strings.empty());
+    // With room for both, both are read.
+    limits.string_bytes = 16;
+    const auto roomy = ls::collect_map_scripts(kelva_fixtures::rahd_payload({long_string, short_string}), d.rasc,
+                                               d.rast, d.rasb, d.rava, nullptr, limits);
+    EXPECT_EQ(roomy[0].strings, (std::vector<std::string>{"a longer text"}));
+    EXPECT_EQ(roomy[1].strings, (std::vector<std::string>{"x"}));
+}

@@ -316,3 +316,43 @@ TEST(KvxMetadata, MapWideLimitsBoundRepeatedActorData) {
     const Json full = kvx::kvx_metadata(map, nullptr);
     EXPECT_EQ(actor(full, 2).find("animation_groups")->as_array().size(), 2u);
 }
+
+TEST(KvxMetadata, NameAndGroupLimitsCountWhatIsLookedAt) {
+    // RANM holds "abc" and then "defgh" without a NUL; RAGR two groups without commands.
+    std::vector<RahdRecord> records(3);
+    for (auto& r : records) {
+        r.name = "A";
+        r.ragr_offset = 0;
+    }
+    records[0].ranm_offset = 4;  // no NUL behind it: no name, but five bytes looked at
+    ByteVec ragr = kelva_fixtures::ragr_group({0, 1, 0, {}});
+    const ByteVec second = kelva_fixtures::ragr_group({1, 1, 0, {}});
+    ragr.insert(ragr.end(), second.begin(), second.end());
+    const auto map = load(KvxWriter()
+                              .section("RAHD", kelva_fixtures::rahd_payload(records))
+                              .section("RANM", {'a', 'b', 'c', 0, 'd', 'e', 'f', 'g', 'h'})
+                              .section("RAGR", ragr)
+                              .bytes());
+    md::MetadataLimits limits;
+    limits.ranm_name_bytes = 10;  // 5 for actor 0, 4 ("abc" and its NUL) for actor 1, 1 left
+    limits.animation_groups = 3;  // actor 0 takes both, actor 1 one
+    const Json doc = md::build_map_metadata(map, nullptr, limits);
+    auto name = [&](std::size_t a) {
+        const Json* v = actor(doc, a).find("ranm_name");
+        return v ? v->as_string() : std::string("<none>");
+    };
+    auto groups = [&](std::size_t a) {
+        const Json* v = actor(doc, a).find("animation_groups");
+        return v ? v->as_array().size() : 0;
+    };
+    EXPECT_EQ(name(0), "<none>");
+    EXPECT_EQ(name(1), "abc");
+    EXPECT_EQ(name(2), "<none>");
+    EXPECT_EQ(groups(0), 2u);
+    EXPECT_EQ(groups(1), 1u);
+    EXPECT_EQ(groups(2), 0u);
+    // With the default limits every actor gets everything.
+    const Json full = kvx::kvx_metadata(map, nullptr);
+    EXPECT_EQ(actor(full, 2).find("ranm_name")->as_string(), "abc");
+    EXPECT_EQ(actor(full, 2).find("animation_groups")->as_array().size(), 2u);
+}
