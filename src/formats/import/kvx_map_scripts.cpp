@@ -63,6 +63,7 @@ std::optional<std::string> c_string(Bytes rast, std::int32_t offset, std::size_t
 std::vector<MapScript> collect_map_scripts(Bytes rahd, Bytes rasc, Bytes rast, Bytes rasb, Bytes rava,
                                            const ScriptDefinitions* definitions, const MapScriptLimits& limits) {
     std::vector<MapScript> scripts;
+    std::size_t string_count_left = limits.strings;
     std::size_t code_left = limits.code_bytes, strings_left = limits.string_bytes, values_left = limits.values,
                 rows_left = limits.instance_rows;
     if (rahd.size() < 4) return scripts;
@@ -87,12 +88,13 @@ std::vector<MapScript> collect_map_scripts(Bytes rahd, Bytes rasc, Bytes rast, B
                 const std::int64_t at = std::int64_t(string_table) + 4 * k;
                 if (!kelva_base::fits(rasb, static_cast<std::size_t>(at), 4)) break;
                 auto text = c_string(rast, i32_at(rasb, static_cast<std::size_t>(at)), strings_left);
-                if (!text || text->size() + 1 > strings_left) {
+                if (!text || text->size() + 1 > strings_left || string_count_left == 0) {
                     // Past the limit no further strings are read, in this script or later ones.
                     strings_left = 0;
                     break;
                 }
                 strings_left -= text->size() + 1;
+                --string_count_left;
                 s.strings.push_back(std::move(*text));
             }
         }

@@ -52,6 +52,7 @@ inline constexpr std::size_t rahd_record_offset(std::size_t i) { return 8 + kRah
 struct MapScriptLimits {
     std::size_t code_bytes = std::size_t(4) << 20;     // code copied and listed
     std::size_t string_bytes = std::size_t(16) << 20;  // string text
+    std::size_t strings = std::size_t(1) << 20;        // strings, however short
     std::size_t values = std::size_t(1) << 20;         // variables and instance variable values
     std::size_t instance_rows = std::size_t(1) << 18;  // instance variable lists
 };

@@ -189,4 +189,10 @@ TEST(KvxMapScripts, StringsStopForGoodAtTheFirstThatDoesNotFit) {
                                                d.rast, d.rasb, d.rava, nullptr, limits);
     EXPECT_EQ(roomy[0].strings, (std::vector<std::string>{"a longer text"}));
     EXPECT_EQ(roomy[1].strings, (std::vector<std::string>{"x"}));
+    // Many short strings are bounded by their number as well.
+    limits.strings = 1;
+    const auto counted = ls::collect_map_scripts(kelva_fixtures::rahd_payload({long_string, short_string}), d.rasc,
+                                                 d.rast, d.rasb, d.rava, nullptr, limits);
+    EXPECT_EQ(counted[0].strings, (std::vector<std::string>{"a longer text"}));
+    EXPECT_TRUE(counted[1].strings.empty());
 }
