@@ -1,5 +1,7 @@
 #include "engine/log.hpp"
 
+#include "base/panic.hpp"
+
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -15,11 +17,6 @@ LogSink& current_sink() {
     static LogSink sink;
     return sink;
 }
-PanicHook& current_panic_hook() {
-    static PanicHook hook;
-    return hook;
-}
-
 void stderr_sink(const LogRecord& record) {
     std::string line = fmt::format("{:>5} {}: {}\n", level_name(record.level), record.target, record.message);
     std::fwrite(line.data(), 1, line.size(), stderr);
@@ -58,24 +55,15 @@ void log(LogLevel level, std::string_view target, std::string_view message) {
         stderr_sink(record);
 }
 
-PanicHook set_panic_hook(PanicHook hook) {
-    std::lock_guard lock(sink_mutex());
-    PanicHook old = std::move(current_panic_hook());
-    current_panic_hook() = std::move(hook);
-    return old;
-}
+PanicHook set_panic_hook(PanicHook hook) { return kelva_base::set_panic_hook(std::move(hook)); }
 
 void panic(std::string_view message) {
-    PanicHook hook;
-    {
-        std::lock_guard lock(sink_mutex());
-        hook = current_panic_hook();
-    }
-    if (hook)
-        hook(message);
-    else
+    // Without an installed handler the message still reaches the log sinks.
+    if (!kelva_base::has_panic_hook()) {
         log(LogLevel::Error, "panic", message);
-    std::abort();
+        std::abort();
+    }
+    kelva_base::panic(message);
 }
 
 }  // namespace kelva_engine

@@ -7,6 +7,7 @@
 //
 //   kelva_engine::log_warn("kelva_render::fog", "fog table missing: {}", name);
 //   kelva_engine::panic("schedule Update has a dependency cycle: ...");  // never returns
+#include "base/panic.hpp"
 #include <fmt/core.h>
 
 #include <functional>
@@ -51,7 +52,7 @@ void log_debug(std::string_view target, fmt::format_string<Args...> f, Args&&...
 
 // Called for a violated internal invariant. The hook runs first (the default logs the message at
 // error level); if it returns, the process aborts. A hook may throw to unwind instead (tests do).
-using PanicHook = std::function<void(std::string_view message)>;
+using PanicHook = kelva_base::PanicHook;
 PanicHook set_panic_hook(PanicHook hook);
 [[noreturn]] void panic(std::string_view message);
 

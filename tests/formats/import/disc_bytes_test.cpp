@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/log.hpp"
+#include "base/panic.hpp"
 
 using namespace olvex::import::cdrom;
 
@@ -25,14 +25,14 @@ TEST(DiscBytes, ReadPastTheEndIsAnInternalFault) {
     struct Panicked {
         std::string message;
     };
-    auto previous = kelva_engine::set_panic_hook([](std::string_view m) { throw Panicked{std::string(m)}; });
+    auto previous = kelva_base::set_panic_hook([](std::string_view m) { throw Panicked{std::string(m)}; });
     try {
         (void)read_u32_le(b, 2);
         ADD_FAILURE() << "no panic";
     } catch (const Panicked& p) {
         EXPECT_EQ(p.message, "read_u32_le at 2 in a buffer of 5 bytes");
     }
-    kelva_engine::set_panic_hook(std::move(previous));
+    kelva_base::set_panic_hook(std::move(previous));
 }
 
 TEST(DiscBytes, InvalidDataKeepsItsMessage) {
