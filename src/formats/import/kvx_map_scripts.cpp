@@ -106,17 +106,24 @@ std::vector<MapScript> collect_map_scripts(Bytes rahd, Bytes rasc, Bytes rast, B
         }
         const auto rows = static_cast<std::uint32_t>(std::min<std::size_t>(s.instances, rows_left));
         rows_left -= rows;
-        // Row by row, so that rows past the value limit are never read.
-        for (std::uint32_t row_index = 0; row_index < rows; ++row_index) {
-            std::vector<std::int32_t> row;
-            if (values_left > 0) {
-                auto one = metadata::read_instance_variables(s.num_variables, variable_offset, rava, row_index,
-                                                             row_index + 1);
-                row = std::move(one.front());
-                if (row.size() > values_left) row.resize(values_left);
-                values_left -= row.size();
+        // In runs of rows that cannot hold more values than are left, so that rows past
+        // the value limit are never read; those rows stay empty.
+        const std::size_t per_row = s.num_variables > 0 ? static_cast<std::size_t>(s.num_variables) : 1;
+        for (std::uint32_t row = 0; row < rows;) {
+            if (values_left == 0) {
+                s.instance_variables.resize(rows);
+                break;
             }
-            s.instance_variables.push_back(std::move(row));
+            const auto run = static_cast<std::uint32_t>(
+                std::min<std::size_t>(rows - row, std::max<std::size_t>(1, values_left / per_row)));
+            auto values_of_run =
+                metadata::read_instance_variables(s.num_variables, variable_offset, rava, row, row + run);
+            for (auto& values : values_of_run) {
+                if (values.size() > values_left) values.resize(values_left);
+                values_left -= values.size();
+                s.instance_variables.push_back(std::move(values));
+            }
+            row += run;
         }
 
         const std::size_t offset = static_cast<std::size_t>(std::max(s.code_offset, 0));
