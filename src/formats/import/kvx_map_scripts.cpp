@@ -47,7 +47,10 @@ std::int32_t i32_at(Bytes b, std::size_t at) { return static_cast<std::int32_t>(
 // more than `room` bytes; only that many bytes are looked at.
 std::optional<std::string> c_string(Bytes rast, std::int32_t offset, std::size_t room) {
     const std::size_t start = static_cast<std::size_t>(std::max(offset, 0));
-    if (start >= rast.size()) return room > 0 ? std::optional<std::string>(std::string()) : std::nullopt;
+    if (start >= rast.size()) {
+        if (room == 0) return std::nullopt;
+        return std::string();
+    }
     const auto* begin = rast.data() + start;
     const std::size_t left = rast.size() - start;
     const auto* window = begin + std::min(left, room);
