@@ -51,7 +51,7 @@ inline constexpr std::uint32_t kOperandNestingLimit = 64;
 // re-reads into time quadratic in its length. Past this many reads per byte of code
 // (plus a fixed allowance) every read fails with kWorkLimitExceeded.
 inline constexpr std::uint64_t kReadsPerCodeByte = 16;
-inline constexpr std::uint64_t kReadAllowance = 4096;
+inline constexpr std::uint64_t kReadAllowance = 256;
 inline constexpr const char* kWorkLimitExceeded = "listing work limit exceeded";
 
 // Appends the line(s) of the statement at the position and moves past it.
