@@ -24,6 +24,7 @@
 #include "engine/input/keyboard.hpp"
 #include "engine/input/module.hpp"
 #include "fixtures/tools.hpp"
+#include "fixtures/xvfb.hpp"
 
 extern char** environ;
 namespace fs = std::filesystem;
@@ -121,44 +122,17 @@ TEST(WindowKeys, KeysTypedOnTheWindowBecomeKeyboardMessages) {
     KELVA_REQUIRE_TOOL("Xvfb");
     Xlib x;
     if (!x.load()) GTEST_SKIP() << "libX11 or libXtst is not available";
-    int n = 0;
-    for (int candidate = 200; candidate < 260; ++candidate) {
-        if (!fs::exists("/tmp/.X11-unix/X" + std::to_string(candidate)) &&
-            !fs::exists("/tmp/.X" + std::to_string(candidate) + "-lock")) {
-            n = candidate;
-            break;
-        }
-    }
-    ASSERT_NE(n, 0) << "no free display number";
-    const std::string display = ":" + std::to_string(n);
-    kelva_fixtures::TempDir tmp;
-    const std::string log = (tmp / "xvfb.log").string();
-    std::vector<std::string> argv = {"Xvfb", display, "-nolisten", "tcp", "-screen", "0", "800x600x24"};
-    std::vector<char*> args;
-    for (auto& a : argv) args.push_back(a.data());
-    args.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    pid_t xvfb = -1;
-    const int spawned = posix_spawnp(&xvfb, "Xvfb", &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ASSERT_EQ(spawned, 0);
-    struct Reap {
-        pid_t pid;
-        ~Reap() {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-    } reap{xvfb};
+    std::string why;
+    auto server = kelva_fixtures::XvfbServer::start(200, "800x600x24", why);
+    ASSERT_TRUE(server) << why;
+    const std::string display = server->display();
 
     Display* d = nullptr;
     for (int i = 0; i < 250 && !d; ++i) {
         d = x.open_display(display.c_str());
         if (!d) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    ASSERT_NE(d, nullptr) << "Xvfb did not start: " << kelva_fixtures::read_file(tmp / "xvfb.log");
+    ASSERT_NE(d, nullptr) << "cannot connect to " << display;
     struct Close {
         Xlib& x;
         Display* d;

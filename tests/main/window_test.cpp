@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "fixtures/tools.hpp"
+#include "fixtures/xvfb.hpp"
 
 extern char** environ;
 namespace fs = std::filesystem;
@@ -102,35 +103,20 @@ TEST(WindowedRun, OpensTitledWindowAndEndsWhenClosed) {
     KELVA_REQUIRE_TOOL("Xvfb");
     Xlib x;
     if (!x.load()) GTEST_SKIP() << "libX11 is not available";
-    int n = 0;
-    for (int candidate = 140; candidate < 200; ++candidate) {
-        if (!fs::exists("/tmp/.X11-unix/X" + std::to_string(candidate)) &&
-            !fs::exists("/tmp/.X" + std::to_string(candidate) + "-lock")) {
-            n = candidate;
-            break;
-        }
-    }
-    ASSERT_NE(n, 0) << "no free display number";
-    const std::string display = ":" + std::to_string(n);
+    std::string why;
+    auto server = kelva_fixtures::XvfbServer::start(140, "1600x1000x24", why);
+    ASSERT_TRUE(server) << why;
+    const std::string display = server->display();
     kelva_fixtures::TempDir tmp;
     std::vector<std::string> base_env;
     for (char** e = environ; *e; ++e) base_env.emplace_back(*e);
-    pid_t xvfb = spawn({"Xvfb", display, "-nolisten", "tcp", "-screen", "0", "1600x1000x24"}, base_env, tmp / "xvfb.log");
-    ASSERT_GT(xvfb, 0);
-    struct Reap {
-        pid_t pid;
-        ~Reap() {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-    } reap_xvfb{xvfb};
 
     Display* d = nullptr;
     for (int i = 0; i < 250 && !d; ++i) {
         d = x.open_display(display.c_str());
         if (!d) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    ASSERT_NE(d, nullptr) << "Xvfb did not start: " << kelva_fixtures::read_file(tmp / "xvfb.log");
+    ASSERT_NE(d, nullptr) << "cannot connect to " << display;
 
     std::vector<std::string> env;
     for (auto& e : base_env) {
