@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "base/error.hpp"
+#include "base/utf8.hpp"
 
 namespace kelva_base {
 
@@ -21,8 +22,5 @@ Result<std::optional<std::string>> read_file_if_exists(const std::filesystem::pa
 // or a failed write never leaves a half-written file and the old content
 // survives any failure. The folder must exist.
 Status replace_file_atomically(const std::filesystem::path& path, std::string_view bytes);
-
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool valid_utf8(std::string_view text);
 
 }  // namespace kelva_base

@@ -1,5 +1,6 @@
 #include "formats/import/ini_text.hpp"
 
+#include "base/utf8.hpp"
 #include "formats/import/lossy_text.hpp"
 
 #include <cstdio>
@@ -65,23 +66,6 @@ std::size_t invalid_length(std::string_view text, std::size_t pos) {
     return n;
 }
 
-void append_utf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 // Length of a white-space character ending at `end` (exclusive), or 0.
 std::size_t space_before(std::string_view text, std::size_t end) {
@@ -307,7 +291,7 @@ std::string quoted(std::string_view text) {
                     std::snprintf(buf, sizeof buf, "\\u{%x}", static_cast<unsigned>(c));
                     out += buf;
                 } else {
-                    append_utf8(out, c);
+                    kelva_base::append_utf8(out, c);
                 }
         }
     }
