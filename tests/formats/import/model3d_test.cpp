@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "base/bytes.hpp"
 #include "fixtures/model3d_writer.hpp"
 
 namespace {
@@ -346,6 +347,22 @@ TEST(Model3dFrames, AbsoluteAndCodeZeroFramesReadWholePositions) {
     }
 }
 
+TEST(Model3dFrames, CodeZeroIsADifferenceFrameOutsideTheLongLayoutVersions) {
+    // An unknown version: code 0 frames after the first are differences with packed normals.
+    ModelWriter writer("v3.0");
+    const std::uint32_t a = writer.append(encode_points({{256, 512, 768}}));
+    const std::uint32_t d = writer.append(encode_i16_points({{256, -512, 0}}));
+    const std::uint32_t n = writer.append(encode_words({0x3FF}));
+    const std::uint32_t entries = writer.append(encode_words({a, n, 0, 0, d, n, 0, 0}));
+    writer.word(w::kVertexCount, 1).word(w::kFaceCount, 1).word(w::kNumFrames, 2).word(w::kFrameData, entries);
+    const Model3d model = parse_ok(writer.bytes());
+    EXPECT_EQ(model.version, Model3dVersion::Unknown);
+    ASSERT_EQ(model.frame_vertices.size(), 2u);
+    EXPECT_EQ(model.frame_vertices[1], (std::vector<Vec3>{{0, 4, 3}}));
+    EXPECT_TRUE(model.frame_normals[0].empty());
+    EXPECT_EQ(model.frame_normals[1], (std::vector<Vec3>{{-1.0f / 256, 0, 0}}));
+}
+
 TEST(Model3dFrames, EntriesStopAtTheEndOfData) {
     ModelWriter writer("v4.0");
     const std::uint32_t entries = writer.append(encode_words({0, 0, 0, 4, 0, 0, 0}));  // 1.75 entries
@@ -434,6 +451,31 @@ TEST(Model3dSoftware, CompressedFramesShiftAgainstTheReference) {
     EXPECT_TRUE(model.normal_indices.empty());
 }
 
+TEST(Model3dSoftware, CompressedFramesUseTheReferenceFrameAsBase) {
+    // Frame 1 is the reference; frame 0 holds differences against it.
+    ModelWriter writer("v2.7");
+    const std::uint32_t delta = writer.append(encode_i16_points({{1, -1, 0}}));
+    const std::uint32_t base = writer.append(encode_points({{512, 256, 0}}));
+    const std::uint32_t normals = writer.append(encode_words({0}));
+    const std::uint32_t entries = writer.append(encode_words({delta, normals, 0, base, normals, 0}));
+    ByteVec dir(24, 0);
+    patch_u32le(dir, 0, entries);
+    dir[12] = 1;
+    dir[14] = 1;
+    dir[23] = 8;
+    const std::uint32_t directory = writer.append(dir);
+    const std::uint32_t faces = writer.append(encode_face(FaceSpec{0, 0x45, {{0, 0, 0}}}, false));
+    writer.append(ByteVec(20, 0));
+    writer.word(w::kVertexCount, 1).word(w::kFaceCount, 1).word(w::kNumFrames, 2);
+    writer.word(w::kFrameData, directory).word(w::kFaceData, faces);
+    const Model3d model = parse_ok(writer.bytes());
+    ASSERT_EQ(model.frame_vertices.size(), 2u);
+    EXPECT_EQ(model.frame_entries[0].kind, (FrameKind{FrameCompressed{8, 1}}));
+    EXPECT_EQ(model.frame_vertices[0], (std::vector<Vec3>{{3, 0, 0}}));  // (512 + 256, 256 - 256, 0) / 256
+    EXPECT_EQ(model.frame_vertices[1], (std::vector<Vec3>{{2, 1, 0}}));
+    EXPECT_EQ(model.vertices, model.frame_vertices[0]);
+}
+
 TEST(Model3dSoftware, UncompressedFramesAreAbsolute) {
     ModelWriter writer("v2.7");
     const std::uint32_t a = writer.append(encode_points({{256, 0, 0}}));
@@ -469,6 +511,16 @@ TEST(Model3dSoftware, BrokenAnimationsFailWithTheSoftwareMessage) {
         {"a missing face", [](ByteVec& b, std::uint32_t) { patch_u32le(b, 8, 2); }},
         {"frame vertices past the end",
          [](ByteVec& b, std::uint32_t) { patch_u32le(b, 4, 1000); }},
+        {"compressed frame vertices past the end",
+         [](ByteVec& b, std::uint32_t d) {
+             const std::uint32_t entries = kelva_base::load_u32le(b.data() + d);
+             patch_u32le(b, entries + 12, std::uint32_t(b.size()) - 5);
+         }},
+        {"frame normals past the end",
+         [](ByteVec& b, std::uint32_t d) {
+             const std::uint32_t entries = kelva_base::load_u32le(b.data() + d);
+             patch_u32le(b, entries + 16, std::uint32_t(b.size()) - 3);
+         }},
     };
     for (const Case& c : cases) {
         SoftwareModel m = compressed_software_model(2, 0);
