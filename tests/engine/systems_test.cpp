@@ -98,6 +98,40 @@ TEST(Messages, MarkAllReadAndUnreadCount) {
     EXPECT_FALSE(w.write_message(Missing{}));
 }
 
+TEST(Messages, ASystemCanWriteTheTypeItIsReading) {
+    // Each message read is answered with a new one of the same type while the read range is
+    // being walked; the answers grow the queue and are read on the next frame, not in this walk.
+    struct Note {
+        std::string text;
+    };
+    App app;
+    app.add_message<Note>();
+    app.init_resource<Trace>();
+    app.add_systems(Update, system("echo", [](MessageReader<Note> r, MessageWriter<Note> w, ResMut<Trace> t) {
+        for (const Note& n : r.read()) {
+            t->push_back(n.text);
+            if (n.text.find("again") == std::string::npos) w.write(Note{n.text + " again"});
+        }
+    }));
+    // Written earlier in the same frame, so the reader walks the queue the answers go to.
+    app.add_systems(PreUpdate, system("send", [](MessageWriter<Note> w, Local<bool> sent) {
+        if (*sent) return;
+        *sent = true;
+        // Longer than a short-string buffer, so a stale read would see moved-from text.
+        for (const char* text : {"the first long note", "the second long note", "the third long note",
+                                 "the fourth long note"})
+            w.write(Note{text});
+    }));
+    auto& w = app.world();
+    app.update();
+    const Trace first{"the first long note", "the second long note", "the third long note", "the fourth long note"};
+    EXPECT_EQ(w.resource<Trace>(), first);
+    app.update();
+    Trace both = first;
+    for (const auto& text : first) both.push_back(text + " again");
+    EXPECT_EQ(w.resource<Trace>(), both);
+}
+
 TEST(ChangeDetection, RelativeToEachSystemsLastRun) {
     App app;
     app.init_resource<Trace>();

@@ -201,6 +201,17 @@ TEST(Channels, OneshotReplyOrSenderDropped) {
         EXPECT_EQ(r.error().message(), "sender dropped");
         EXPECT_EQ(answer.recv().error().message(), "sender dropped");
     }
+    {
+        // A sender replaced by another one is dropped: its receiver must not wait forever.
+        auto [reply, answer] = oneshot<int>();
+        auto [other_reply, other_answer] = oneshot<int>();
+        reply = std::move(other_reply);
+        auto r = answer.try_recv();
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error().message(), "sender dropped");
+        ASSERT_TRUE(reply.send(7).ok());
+        EXPECT_EQ(*other_answer.recv(), 7);
+    }
 }
 
 TEST(Parallel, ResultsKeepInputOrder) {

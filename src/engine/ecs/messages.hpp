@@ -31,7 +31,9 @@ public:
     std::size_t len() const { return older_.size() + newer_.size(); }
     bool empty() const { return len() == 0; }
 
-    // Messages with id >= cursor, oldest first; leaves cursor at the end.
+    // Messages with id >= cursor, oldest first; leaves cursor at the end. The range holds
+    // positions, not addresses: a message written while it is walked (a system that reads and
+    // writes one type) may grow the queue without leaving the range dangling, and is not part of it.
     class Range {
     public:
         class iterator {
@@ -46,37 +48,41 @@ public:
             const Range* r_;
             std::size_t pos_;
         };
-        Range(const Entry* a, std::size_t na, const Entry* b, std::size_t nb) : a_(a), na_(na), b_(b), nb_(nb) {}
+        Range(const std::vector<Entry>* a, std::size_t a_from, std::size_t na, const std::vector<Entry>* b,
+              std::size_t b_from, std::size_t nb)
+            : a_(a), a_from_(a_from), na_(na), b_(b), b_from_(b_from), nb_(nb) {}
         iterator begin() const { return iterator(this, 0); }
         iterator end() const { return iterator(this, na_ + nb_); }
         std::size_t size() const { return na_ + nb_; }
         bool empty() const { return size() == 0; }
-        const Entry& at(std::size_t i) const { return i < na_ ? a_[i] : b_[i - na_]; }
+        const Entry& at(std::size_t i) const { return i < na_ ? (*a_)[a_from_ + i] : (*b_)[b_from_ + i - na_]; }
     private:
-        const Entry* a_;
+        const std::vector<Entry>* a_;
+        std::size_t a_from_;
         std::size_t na_;
-        const Entry* b_;
+        const std::vector<Entry>* b_;
+        std::size_t b_from_;
         std::size_t nb_;
     };
 
     Range read_from(std::uint64_t& cursor) const {
-        auto slice = [&](const std::vector<Entry>& v, const Entry*& p, std::size_t& n) {
-            p = v.data();
+        auto slice = [&](const std::vector<Entry>& v, std::size_t& from, std::size_t& n) {
+            from = 0;
             n = v.size();
             if (n == 0) return;
             std::uint64_t first = v.front().id;
             if (cursor > first) {
                 std::uint64_t skip = cursor - first;
                 if (skip >= n) { n = 0; return; }
-                p += skip;
-                n -= static_cast<std::size_t>(skip);
+                from = static_cast<std::size_t>(skip);
+                n -= from;
             }
         };
-        const Entry* a; std::size_t na; const Entry* b; std::size_t nb;
-        slice(older_, a, na);
-        slice(newer_, b, nb);
+        std::size_t a_from, na, b_from, nb;
+        slice(older_, a_from, na);
+        slice(newer_, b_from, nb);
         cursor = next_id_;
-        return Range(a, na, b, nb);
+        return Range(&older_, a_from, na, &newer_, b_from, nb);
     }
 
     std::size_t unread(std::uint64_t cursor) const {

@@ -143,7 +143,14 @@ class OneshotSender {
 public:
     explicit OneshotSender(std::shared_ptr<detail::ChannelState<T>> s) : s_(std::move(s)) {}
     OneshotSender(OneshotSender&&) noexcept = default;
-    OneshotSender& operator=(OneshotSender&&) noexcept = default;
+    // The reply this sender held is dropped, so its receiver learns the sender is gone.
+    OneshotSender& operator=(OneshotSender&& o) noexcept {
+        if (this != &o) {
+            drop();
+            s_ = std::move(o.s_);
+        }
+        return *this;
+    }
     ~OneshotSender() { drop(); }
     // Consumes the sender; an error when the receiver is gone.
     kelva_base::Status send(T value) {
