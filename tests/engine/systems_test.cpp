@@ -233,6 +233,24 @@ TEST(Queries, FiltersOptionalsAndDisabledEntities) {
     EXPECT_EQ(got, (std::vector<std::string>{d.to_string()}));
 }
 
+TEST(Queries, SpawningWhileWalkingAQueryWithoutARequiredComponentEnds) {
+    // A query with no required component walks every entity; the ids reserved by spawning during
+    // the walk must not be visited (each visit would reserve another one).
+    App app;
+    auto& w = app.world();
+    for (int i = 0; i < 3; ++i) w.spawn(Pos{i});
+    std::vector<int> seen;
+    app.add_systems(Update, system("spawner", [&seen](Query<Entity, Without<Frozen>> q, Commands c) {
+        q.each([&](Entity) {
+            seen.push_back(1);
+            if (seen.size() < 100) c.spawn(Frozen{});
+        });
+    }));
+    app.update();
+    EXPECT_EQ(seen.size(), 3u);
+    EXPECT_EQ(w.entity_count(), 6u);
+}
+
 TEST(Queries, SingleReportsNoneAndMoreThanOne) {
     World w;
     std::vector<std::string> results;

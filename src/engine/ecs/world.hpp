@@ -177,7 +177,10 @@ public:
     std::size_t entity_count() const { return live_count_; }
     template <class F>
     void for_each_entity(F&& f) const {
-        for (std::uint32_t i = 0; i < metas_.size(); ++i)
+        // Bounded by the entities there are now: a visit may reserve more ids (Commands::spawn),
+        // and those must not extend the walk.
+        const auto n = static_cast<std::uint32_t>(metas_.size());
+        for (std::uint32_t i = 0; i < n; ++i)
             if (metas_[i].alive) f(Entity(i, metas_[i].generation));
     }
 
