@@ -427,6 +427,22 @@ TEST(OneShot, CachedPerFunctionKeepsItsState) {
     EXPECT_EQ(*run_system_cached<int>(w, "cached_counter", &cached_counter, 1), 1);
     EXPECT_EQ(*run_system_cached<int>(w, "cached_counter", &cached_counter, 10), 11);
     EXPECT_EQ(w.cached_systems().size(), 1u);
+    // A capture-free closure is cached like a function.
+    auto twice = [](In<int> x) { return *x * 2; };
+    EXPECT_EQ(*run_system_cached<int>(w, "twice", twice, 4), 8);
+    EXPECT_EQ(w.cached_systems().size(), 2u);
+}
+
+// Closures that carry state share one key per type, so the cache refuses them at compile time.
+template <class F>
+concept CachedRunnable = requires(World& w, F f) { run_system_cached<int>(w, std::string("x"), f, 1); };
+
+TEST(OneShot, CachedRefusesClosuresWithCaptures) {
+    int offset = 3;
+    auto capturing = [offset](In<int> x) { return *x + offset; };
+    static_assert(!CachedRunnable<decltype(capturing)>);
+    static_assert(CachedRunnable<decltype(&cached_counter)>);
+    (void)capturing;
 }
 
 TEST(OneShot, AlreadyRunningAndInvalidParameters) {

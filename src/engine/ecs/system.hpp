@@ -529,8 +529,10 @@ kelva_base::Result<OutT> run_system(World& world, SystemIdOf<void, OutT> id) {
 }
 
 // Registers the function on first use (keyed by the function) and runs it; later calls reuse the
-// registration and its local state.
+// registration and its local state. Only functions and capture-free closures: a closure is keyed by
+// its type, so captured values from a later call would be silently ignored.
 template <class Out = void, class F, class... MaybeInput>
+    requires(std::is_pointer_v<std::decay_t<F>> || std::is_empty_v<std::decay_t<F>>)
 kelva_base::Result<Out> run_system_cached(World& world, std::string name, F f, MaybeInput&&... input) {
     auto identity = detail::identity_of(f);
     auto id = detail::cached_one_shot(world, identity);
