@@ -735,4 +735,18 @@ TEST(Systems, AnEscapingExceptionEndsThroughThePanicHandlerNamingTheSystem) {
     }
 }
 
+TEST(Systems, AnExceptionFromAQueuedCommandEndsThroughThePanicHandlerNamingTheSystem) {
+    LogCapture capture;
+    App app;
+    app.add_systems(Update, system("kelva_test::throws_later", [](Commands c) {
+        c.queue([](World&) { throw std::runtime_error("bad command"); });
+    }));
+    try {
+        app.update();
+        FAIL();
+    } catch (const Panic& p) {
+        EXPECT_EQ(std::string(p.what()), "system kelva_test::throws_later failed: bad command");
+    }
+}
+
 }  // namespace

@@ -41,16 +41,16 @@ std::optional<ParamFailure> SystemBase::run(World& world, void* input, void* out
         }
         return failure;
     }
-    // An exception escaping a body is a violated invariant: end through the panic handler, naming
-    // the system.
+    // An exception escaping a body or one of its commands is a violated invariant: end through the
+    // panic handler, naming the system (a command's own failure is a Status for the handler).
     try {
         run_unchecked(world, input, output);
+        apply_deferred(world);
     } catch (const std::exception& e) {
         panic(fmt::format("system {} failed: {}", name_, e.what()));
     } catch (...) {
         panic(fmt::format("system {} failed: unknown exception", name_));
     }
-    apply_deferred(world);
     return std::nullopt;
 }
 
