@@ -37,14 +37,7 @@ float load_f32le(const std::uint8_t* p) {
 
 float scaled(std::int32_t value) { return static_cast<float>(value) / 256.0f; }
 
-ParseFailure end_of_input(Bytes rest, std::size_t needed = 0) {
-    ParseFailure f;
-    f.kind = ParseFailure::Kind::Error;
-    f.code = ParseFailure::Code::EndOfInput;
-    f.needed = needed;
-    f.unread = rest.size();
-    return f;
-}
+ParseFailure end_of_input(Bytes rest, std::size_t needed = 0) { return ParseFailure::end_of_input(rest, needed); }
 
 ParseFailure failed_check(std::size_t unread) {
     ParseFailure f;

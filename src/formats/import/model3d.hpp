@@ -152,6 +152,16 @@ struct ParseFailure {
     // E.g. "Error(end of input, 12 bytes unread)".
     std::string diagnostic() const;
     bool operator==(const ParseFailure&) const = default;
+
+    // The input ran out with `rest` unread and `needed` more bytes wanted.
+    static ParseFailure end_of_input(std::span<const std::uint8_t> rest, std::size_t needed = 0) {
+        ParseFailure f;
+        f.kind = Kind::Error;
+        f.code = Code::EndOfInput;
+        f.needed = needed;
+        f.unread = rest.size();
+        return f;
+    }
 };
 OlvexError low_level_parse_error(const ParseFailure& failure);
 

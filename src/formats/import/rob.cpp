@@ -24,14 +24,7 @@ void warn(std::vector<RobWarning>* warnings, const char* target, std::string mes
     if (warnings) warnings->push_back({target, std::move(message)});
 }
 
-ParseFailure end_of_input(Bytes rest, std::size_t needed) {
-    ParseFailure f;
-    f.kind = ParseFailure::Kind::Error;
-    f.code = ParseFailure::Code::EndOfInput;
-    f.needed = needed;
-    f.unread = rest.size();
-    return f;
-}
+ParseFailure end_of_input(Bytes rest, std::size_t needed) { return ParseFailure::end_of_input(rest, needed); }
 
 bool starts_with(Bytes rest, const char* tag) { return rest.size() >= 4 && std::memcmp(rest.data(), tag, 4) == 0; }
 
