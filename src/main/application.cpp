@@ -4,6 +4,7 @@
 #include "app/native_install.hpp"
 #include "app/window_settings.hpp"
 #include "engine/ecs.hpp"
+#include "engine/input/module.hpp"
 #include "game/state.hpp"
 #include "main/application.hpp"
 #include "main/run.hpp"
@@ -23,6 +24,9 @@ kelva_base::Result<std::unique_ptr<kelva_engine::App>> assemble_application(cons
     if (auto sinks = kelva_app::logging::installed_sinks()) kelva_app::insert_log_sinks(*app, *sinks);
     KELVA_TRY(kelva_app::register_cache_source(*app));
     if (args.headless) {
+        // A headless run has the input module too (no window feeds it): modules read the
+        // keyboard stream and key state the same way in both kinds of run.
+        kelva_engine::input::ensure_input_module(*app);
         // A headless run starts loading at once; its install was located by the entry.
         app->insert_state(kelva_game::AppState::Loading);
         if (choices.install) app->insert_resource(*choices.install);

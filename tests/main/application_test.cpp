@@ -5,7 +5,11 @@
 
 #include "app/app_modules.hpp"
 #include "fixtures/tools.hpp"
+#include "engine/input/keyboard.hpp"
+#include "game/state.hpp"
 #include "main/application.hpp"
+#include "main/args.hpp"
+#include "main/run.hpp"
 
 namespace fs = std::filesystem;
 
@@ -45,4 +49,18 @@ TEST(CacheSource, RegisteredAsAnAbsoluteFolder) {
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error().chained(), "cache path is not UTF-8");
     EXPECT_FALSE(bad.world().contains_resource<kelva_app::AssetSources>()) << "nothing is registered";
+}
+
+TEST(HeadlessAssembly, HasStateAndInputButNoWindow) {
+    kelva::Args args;
+    args.headless = true;
+    kelva::LaunchChoices choices;
+    auto app = kelva::assemble_application(args, choices);
+    ASSERT_TRUE(app.ok()) << app.error().chained();
+    auto& world = (*app)->world();
+    EXPECT_TRUE(world.contains_resource<kelva_engine::input::ButtonInput<kelva_engine::input::KeyCode>>());
+    EXPECT_TRUE(world.contains_resource<kelva_engine::Messages<kelva_engine::input::KeyboardInput>>());
+    EXPECT_FALSE(world.contains_resource<kelva_app::PrimaryWindowHandle>());
+    (*app)->update();
+    EXPECT_EQ(world.resource<kelva_engine::State<kelva_game::AppState>>().get(), kelva_game::AppState::Loading);
 }
