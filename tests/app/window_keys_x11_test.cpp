@@ -61,10 +61,6 @@ struct Xlib {
     void* x11 = nullptr;
     void* xtst = nullptr;
     Display* (*open_display)(const char*) = nullptr;
-    Window (*default_root)(Display*) = nullptr;
-    Status (*query_tree)(Display*, Window, Window*, Window*, Window**, unsigned*) = nullptr;
-    Status (*fetch_name)(Display*, Window, char**) = nullptr;
-    int (*free)(void*) = nullptr;
     int (*set_input_focus)(Display*, Window, int, unsigned long) = nullptr;
     unsigned char (*keysym_to_keycode)(Display*, KeySym) = nullptr;
     int (*sync)(Display*, int) = nullptr;
@@ -79,8 +75,7 @@ struct Xlib {
             fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name));
             return fn != nullptr;
         };
-        return get(x11, open_display, "XOpenDisplay") && get(x11, default_root, "XDefaultRootWindow") &&
-               get(x11, query_tree, "XQueryTree") && get(x11, fetch_name, "XFetchName") && get(x11, free, "XFree") &&
+        return get(x11, open_display, "XOpenDisplay") &&
                get(x11, set_input_focus, "XSetInputFocus") && get(x11, keysym_to_keycode, "XKeysymToKeycode") &&
                get(x11, sync, "XSync") && get(x11, close_display, "XCloseDisplay") &&
                get(xtst, fake_key, "XTestFakeKeyEvent");
@@ -90,22 +85,6 @@ struct Xlib {
         if (x11) dlclose(x11);
     }
 };
-
-Window find_named(Xlib& x, Display* d, Window w, const std::string& name) {
-    char* title = nullptr;
-    if (x.fetch_name(d, w, &title) && title) {
-        bool match = name == title;
-        x.free(title);
-        if (match) return w;
-    }
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    if (!x.query_tree(d, w, &root, &parent, &children, &count)) return 0;
-    Window found = 0;
-    for (unsigned i = 0; i < count && !found; ++i) found = find_named(x, d, children[i], name);
-    if (children) x.free(children);
-    return found;
-}
 
 struct Seen {
     std::vector<KeyboardInput> keys;
@@ -155,7 +134,7 @@ TEST(WindowKeys, KeysTypedOnTheWindowBecomeKeyboardMessages) {
         Window w = 0;
         for (int i = 0; i < 250 && !w; ++i) {
             app.update();
-            w = find_named(x, d, x.default_root(d), settings.title);
+            w = kelva_fixtures::find_window_titled(display, settings.title);
             if (!w) std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         ASSERT_NE(w, 0u);

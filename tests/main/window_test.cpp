@@ -29,10 +29,6 @@ namespace {
 struct Xlib {
     void* lib = nullptr;
     Display* (*open_display)(const char*) = nullptr;
-    Window (*default_root)(Display*) = nullptr;
-    Status (*query_tree)(Display*, Window, Window*, Window*, Window**, unsigned*) = nullptr;
-    Status (*fetch_name)(Display*, Window, char**) = nullptr;
-    int (*free)(void*) = nullptr;
     Atom (*intern_atom)(Display*, const char*, Bool) = nullptr;
     Status (*send_event)(Display*, Window, Bool, long, XEvent*) = nullptr;
     int (*flush)(Display*) = nullptr;
@@ -42,8 +38,7 @@ struct Xlib {
         lib = dlopen("libX11.so.6", RTLD_NOW);
         if (!lib) return false;
         auto get = [&](auto& fn, const char* name) { fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(dlsym(lib, name)); return fn != nullptr; };
-        return get(open_display, "XOpenDisplay") && get(default_root, "XDefaultRootWindow") &&
-               get(query_tree, "XQueryTree") && get(fetch_name, "XFetchName") && get(free, "XFree") &&
+        return get(open_display, "XOpenDisplay") &&
                get(intern_atom, "XInternAtom") && get(send_event, "XSendEvent") && get(flush, "XFlush") &&
                get(close_display, "XCloseDisplay");
     }
@@ -79,22 +74,6 @@ int wait_for(pid_t pid, std::chrono::milliseconds limit) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return -1;
-}
-
-Window find_named(Xlib& x, Display* d, Window w, const std::string& name) {
-    char* title = nullptr;
-    if (x.fetch_name(d, w, &title) && title) {
-        bool match = name == title;
-        x.free(title);
-        if (match) return w;
-    }
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    if (!x.query_tree(d, w, &root, &parent, &children, &count)) return 0;
-    Window found = 0;
-    for (unsigned i = 0; i < count && !found; ++i) found = find_named(x, d, children[i], name);
-    if (children) x.free(children);
-    return found;
 }
 
 }  // namespace
@@ -145,7 +124,7 @@ TEST(WindowedRun, OpensTitledWindowAndEndsWhenClosed) {
 
     Window w = 0;
     for (int i = 0; i < 500 && !w; ++i) {
-        w = find_named(x, d, x.default_root(d), "kelva");
+        w = kelva_fixtures::find_window_titled(display, "kelva");
         if (!w) std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ASSERT_NE(w, 0u) << "no window titled kelva: " << kelva_fixtures::read_file(tmp / "kelva.log");
