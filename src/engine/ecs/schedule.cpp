@@ -90,7 +90,11 @@ void Schedule::add(SystemConfigs& c, const std::vector<int>& inherited) {
     // Each config gets a set of its own so that its orderings and conditions apply to it alone.
     int own = set_id(detail::anonymous_set());
     for (auto& cond : c.conditions_) sets_[own].conditions.push_back(std::move(cond));
-    for (auto& s : c.sets_) sets_[own].parents.push_back(set_id(s));
+    // set_id may grow sets_: look the parent up before touching an element.
+    for (auto& s : c.sets_) {
+        int parent = set_id(s);
+        sets_[own].parents.push_back(parent);
+    }
     for (auto& b : c.before_) orderings_.emplace_back(own, set_id(b));
     for (auto& a : c.after_) orderings_.emplace_back(set_id(a), own);
     std::vector<int> mine = inherited;
@@ -126,7 +130,10 @@ void Schedule::add_systems(SystemConfigs configs) {
 void Schedule::configure_sets(SetConfig config) {
     if (running_) panic(fmt::format("sets configured in schedule {} while it runs", label_.name));
     int id = set_id(config.key_);
-    for (auto& p : config.parents_) sets_[id].parents.push_back(set_id(p));
+    for (auto& p : config.parents_) {
+        int parent = set_id(p);
+        sets_[id].parents.push_back(parent);
+    }
     for (auto& b : config.before_) orderings_.emplace_back(id, set_id(b));
     for (auto& a : config.after_) orderings_.emplace_back(set_id(a), id);
     for (auto& cond : config.conditions_) sets_[id].conditions.push_back(std::move(cond));
