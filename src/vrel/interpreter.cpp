@@ -177,16 +177,22 @@ Result<ScriptValue> Runner::formula(const Formula& f) {
     return ScriptValue(acc);
 }
 
+// Conditions compare integers and actor references; a text cannot take part.
+Result<ScriptValue> scalar(Result<ScriptOperand> operand) {
+    if (!operand.ok()) return std::move(operand).error();
+    if (const auto* integer = std::get_if<std::int32_t>(&*operand)) return ScriptValue(*integer);
+    if (const auto* actor = std::get_if<ActorReference>(&*operand)) return ScriptValue(*actor);
+    return Error("scalar operand required");
+}
+
 Result<bool> Runner::conditions(const std::vector<Condition>& list) {
     if (list.empty()) return Error("condition list absent");
     const auto& strings = program_.program().strings;
     bool acc = false;
     for (std::size_t k = 0; k < list.size(); ++k) {
         const Condition& c = list[k];
-        KELVA_TRY_ASSIGN(ScriptOperand lhs, evaluate_value(instance_, c.lhs, flags_, host_, strings));
-        if (std::holds_alternative<std::string>(lhs)) return Error("scalar operand required");
-        KELVA_TRY_ASSIGN(ScriptOperand rhs, evaluate_value(instance_, c.rhs, flags_, host_, strings));
-        if (std::holds_alternative<std::string>(rhs)) return Error("scalar operand required");
+        KELVA_TRY_ASSIGN(ScriptValue lhs, scalar(evaluate_value(instance_, c.lhs, flags_, host_, strings)));
+        KELVA_TRY_ASSIGN(ScriptValue rhs, scalar(evaluate_value(instance_, c.rhs, flags_, host_, strings)));
         bool result = false;
         if (c.comparison <= 1) {
             result = (lhs == rhs) == (c.comparison == 0);
