@@ -28,7 +28,7 @@ ByteVec script_code(int seed) {
               skip)
             .call(2, 3, {Operand::int7(0x204F4C53)})
             .call(0, 2, {Operand::int7(1), Operand::local(2), Operand::flag(0)})
-            .assign_local(3, FormulaSpec{Operand::local(3), {{1, Operand::int7(i)}, {3, Operand::flag(1)}}})
+            .assign_local(3, FormulaFields{Operand::local(3), {{1, Operand::int7(i)}, {3, Operand::flag(1)}}})
             .bind(skip)
             .increment(ObjectRef::player(), 1, 1)
             .call(1, 5, {Operand::int7(i % 2)});

@@ -41,7 +41,7 @@ void BM_Gxa640x480x20(benchmark::State& state) {
     const auto compression = std::int16_t(state.range(0));
     ByteVec palette(768);
     for (std::size_t i = 0; i < 768; ++i) palette[i] = std::uint8_t(i % 64);
-    std::vector<GxaFrameSpec> frames;
+    std::vector<GxaFrameFields> frames;
     for (unsigned f = 0; f < 20; ++f) frames.push_back(gxa_packed_frame(640, 480, compression, artwork(640, 480, f + 1)));
     const ByteVec file = write_gxa_image("BENCH", palette, frames);
     for (auto _ : state) {

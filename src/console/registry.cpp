@@ -16,15 +16,15 @@ bool lower_and_nonempty(std::string_view word) {
 
 }  // namespace
 
-void Registry::check(const CommandSpec& spec) const {
+void Registry::check(const CommandFields& fields) const {
     auto check_word = [&](const std::string& word) {
         if (!lower_and_nonempty(word)) kelva_engine::panic("console names must be lowercase and nonempty");
         for (const auto& entry : entries_)
             if (entry.name == word || (entry.alias && *entry.alias == word))
                 kelva_engine::panic("duplicate console command " + word);
     };
-    check_word(spec.name);
-    if (spec.alias) check_word(*spec.alias);
+    check_word(fields.name);
+    if (fields.alias) check_word(*fields.alias);
 }
 
 std::vector<std::string> Registry::listing() const {

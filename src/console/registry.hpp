@@ -20,7 +20,7 @@ struct Invocation {
 
 using CommandResult = kelva_base::Result<std::vector<std::string>>;
 
-struct CommandSpec {
+struct CommandFields {
     std::string name;
     std::string usage;
     std::optional<std::string> alias;
@@ -40,12 +40,12 @@ public:
     // Validates the command description (a violation ends the program: it is a programming
     // error), registers the system and appends the entry. Creates the registry.
     template <class F>
-    static void register_command(kelva_engine::World& world, CommandSpec spec, std::string system_name, F system) {
+    static void register_command(kelva_engine::World& world, CommandFields fields, std::string system_name, F system) {
         world.init_resource<Registry>();
-        world.resource<Registry>().check(spec);
+        world.resource<Registry>().check(fields);
         const kelva_engine::SystemId id = kelva_engine::register_system(world, std::move(system_name), std::move(system));
         world.resource<Registry>().entries_.push_back(
-            {std::move(spec.name), std::move(spec.usage), std::move(spec.alias), spec.typed_word, id});
+            {std::move(fields.name), std::move(fields.usage), std::move(fields.alias), fields.typed_word, id});
     }
 
     const std::vector<RegisteredCommand>& entries() const { return entries_; }
@@ -54,7 +54,7 @@ public:
     std::vector<std::string> listing() const;
 
 private:
-    void check(const CommandSpec& spec) const;
+    void check(const CommandFields& fields) const;
     std::vector<RegisteredCommand> entries_;
 };
 

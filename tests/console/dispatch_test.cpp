@@ -79,7 +79,7 @@ TEST_F(Dispatch, RegistrationRules) {
               "console clear / write / save / show / font / shadow / paper / col0..3 / hex,number / limit,number");
 
     struct Case {
-        CommandSpec spec;
+        CommandFields fields;
         std::string message;
     };
     const Case cases[] = {
@@ -94,7 +94,7 @@ TEST_F(Dispatch, RegistrationRules) {
         {{"console", "", std::nullopt, false}, "duplicate console command console"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(fatal_message([&] { Registry::register_command(world, c.spec, "test::x", &failing_command); }),
+        EXPECT_EQ(fatal_message([&] { Registry::register_command(world, c.fields, "test::x", &failing_command); }),
                   c.message);
     }
     // Non-ASCII letters are not judged; a name may equal its own alias.

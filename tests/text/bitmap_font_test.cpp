@@ -188,17 +188,17 @@ TEST(BitmapFont, ParseTextStyle) {
 }
 
 TEST(BitmapFont, FromParsedFnt) {
-    kelva_fixtures::FntSpec spec;
-    spec.pixel_size = 11;
-    spec.first_char = 65;
+    kelva_fixtures::FntFields layout;
+    layout.pixel_size = 11;
+    layout.first_char = 65;
     auto g = kelva_fixtures::fnt_block_glyph(2, 1, 3);
     g.x_offset = -2;
     g.y_offset = 4;
-    kelva_fixtures::FntGlyphSpec absent = kelva_fixtures::fnt_block_glyph(1, 1, 1);
+    kelva_fixtures::FntGlyphFields absent = kelva_fixtures::fnt_block_glyph(1, 1, 1);
     absent.present = 0;
-    spec.glyphs = {g, absent};
-    spec.palette = {1, 2, 3, 4, 5, 6};
-    auto fnt = olvex::import::fnt::parse_fnt(kelva_fixtures::write_fnt(spec));
+    layout.glyphs = {g, absent};
+    layout.palette = {1, 2, 3, 4, 5, 6};
+    auto fnt = olvex::import::fnt::parse_fnt(kelva_fixtures::write_fnt(layout));
     ASSERT_TRUE(fnt);
     const Font f = font_from_fnt(*fnt);
     EXPECT_EQ(f.start, 65);

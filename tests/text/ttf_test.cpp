@@ -17,18 +17,18 @@ using namespace olvex::import;
 namespace {
 
 // A font with varied glyph shapes, offsets and an absent glyph.
-FntSpec sample_spec() {
-    FntSpec s;
+FntFields sample_layout() {
+    FntFields s;
     s.name = "FONTNORM";
     s.pixel_size = 12;
     s.first_char = 32;
-    FntGlyphSpec space;
+    FntGlyphFields space;
     space.width = 3;
     space.height = 1;
     space.pixels = {0, 0, 0};
     s.glyphs.push_back(space);
     for (int i = 1; i < 12; ++i) {
-        FntGlyphSpec g;
+        FntGlyphFields g;
         g.width = std::uint16_t(2 + i % 5);
         g.height = std::uint16_t(3 + i % 7);
         g.x_offset = std::int16_t(i % 3 - 1);
@@ -43,7 +43,7 @@ FntSpec sample_spec() {
 }
 
 fnt::FntFont sample_font() {
-    auto f = fnt::parse_fnt(write_fnt(sample_spec()));
+    auto f = fnt::parse_fnt(write_fnt(sample_layout()));
     EXPECT_TRUE(f) << f.error().display();
     return *f;
 }

@@ -16,8 +16,8 @@ std::string failure(const ByteVec& b) {
 }
 
 // A one-page animation with the given records on a 4 × 1 frame.
-AnmSpec four(std::vector<ByteVec> records) {
-    AnmSpec s;
+AnmFields four(std::vector<ByteVec> records) {
+    AnmFields s;
     s.records = std::move(records);
     return s;
 }
@@ -37,9 +37,9 @@ TEST(AnmReader, DecodesFramesPagesAndPalette) {
         for (std::size_t i = 0; i < canvas.size(); ++i) canvas[i] = std::uint8_t((i + f * (i % 3)) % 9);
         frames.push_back(canvas);
     }
-    AnmSpec spec = anm_from_frames(8, 6, frames, palette);
-    spec.records_per_page = {2, 3};
-    auto anim = parse_anm(write_anm(spec));
+    AnmFields layout = anm_from_frames(8, 6, frames, palette);
+    layout.records_per_page = {2, 3};
+    auto anim = parse_anm(write_anm(layout));
     ASSERT_TRUE(anim) << anim.error().display();
     ASSERT_EQ(anim->frames.size(), 5u);
     for (int f = 0; f < 5; ++f) EXPECT_EQ(anim->frames[f].pixels, frames[f]) << f;
@@ -48,7 +48,7 @@ TEST(AnmReader, DecodesFramesPagesAndPalette) {
     EXPECT_EQ(anim->frames[0].palette[11], 10);
     EXPECT_EQ(anim->frames[4].width, 8);
     ASSERT_EQ(anim->pages.size(), 2u);
-    EXPECT_EQ(anim->pages[1], (AnmPage{2, 3, std::uint16_t(spec.records[2].size() + spec.records[3].size() + spec.records[4].size())}));
+    EXPECT_EQ(anim->pages[1], (AnmPage{2, 3, std::uint16_t(layout.records[2].size() + layout.records[3].size() + layout.records[4].size())}));
     EXPECT_EQ(anim->records.size(), 5u);
     EXPECT_EQ(anim->frame_rate, 10);
     EXPECT_EQ(anim->declared_frames, 5u);
@@ -118,16 +118,16 @@ TEST(AnmReader, RecordFailures) {
 
 TEST(AnmReader, RingRecord) {
     // Ring bytes 1 and 0: the last record is kept undecoded, even when broken.
-    AnmSpec spec = four({anm_record({0x01, 5}), ByteVec{0x42, 0, 0, 0, 0x80, 0x00, 0x80}});
-    spec.ring = 1;
-    auto anim = parse_anm(write_anm(spec));
+    AnmFields layout = four({anm_record({0x01, 5}), ByteVec{0x42, 0, 0, 0, 0x80, 0x00, 0x80}});
+    layout.ring = 1;
+    auto anim = parse_anm(write_anm(layout));
     ASSERT_TRUE(anim) << anim.error().display();
     EXPECT_EQ(anim->frames.size(), 1u);
     ASSERT_TRUE(anim->ring_record);
     EXPECT_EQ(anim->ring_record->size(), 7u);
     EXPECT_FALSE(anim->ring_valid);
-    spec.ring_valid = 1;
-    EXPECT_EQ(failure(write_anm(spec)), "ANM: invalid long operation");
+    layout.ring_valid = 1;
+    EXPECT_EQ(failure(write_anm(layout)), "ANM: invalid long operation");
     // A 7-byte record with only the end operation repeats the previous frame.
     auto repeat = parse_anm(write_anm(four({anm_record({0x02, 3, 4}), kNoop})));
     ASSERT_TRUE(repeat);
@@ -144,17 +144,17 @@ TEST(AnmReader, ContainerFailures) {
         return b;
     };
     ByteVec tags_ok_short(good.begin(), good.begin() + 1279);
-    AnmSpec big = four({kNoop});
+    AnmFields big = four({kNoop});
     big.width = 320;
     big.height = 200;
     ByteVec frames4195 = patched(8, {0x63, 0x10, 0, 0}, write_anm(big));  // 4195 records declared
     frames4195.resize(4195 * 7 + 10, 0);
-    AnmSpec ring_only = four({kNoop});
+    AnmFields ring_only = four({kNoop});
     ring_only.ring = 1;
     ByteVec table_cut(good.begin(), good.begin() + kAnmPageTable + 1535);
     ByteVec page_cut(good.begin(), good.end() - 1);
     ByteVec two_pages = write_anm([] {
-        AnmSpec s = four({kNoop, kNoop});
+        AnmFields s = four({kNoop, kNoop});
         s.records_per_page = {1, 1};
         return s;
     }());
@@ -197,7 +197,7 @@ TEST(AnmReader, ContainerFailures) {
     for (const auto& c : cases) EXPECT_EQ(failure(c.bytes), c.message) << c.name;
 
     // Record sizes that fall short of the page's byte count.
-    AnmSpec extra = four({kNoop});
+    AnmFields extra = four({kNoop});
     ByteVec bytes = write_anm(extra);
     bytes[kAnmPageTable + 4] = 8;
     bytes[kAnmFirstPage + 4] = 8;

@@ -10,15 +10,15 @@ using olvex::import::fnt::parse_fnt;
 
 namespace {
 
-FntSpec small_font() {
-    FntSpec s;
+FntFields small_font() {
+    FntFields s;
     s.name = "TAVSEL";
     s.pixel_size = 12;
     s.first_char = 32;
-    FntGlyphSpec a = fnt_block_glyph(2, 3, 5);
+    FntGlyphFields a = fnt_block_glyph(2, 3, 5);
     a.x_offset = -1;
     a.y_offset = 2;
-    FntGlyphSpec absent;
+    FntGlyphFields absent;
     absent.present = 0;
     s.glyphs = {a, absent, fnt_block_glyph(1, 1, 7)};
     s.palette = {0, 0, 0, 63, 32, 0};
@@ -39,8 +39,8 @@ ByteVec join(std::initializer_list<ByteVec> parts) {
 }  // namespace
 
 TEST(FntReader, ReadsHeaderGlyphsAndPalette) {
-    const FntSpec spec = small_font();
-    auto font = parse_fnt(write_fnt(spec));
+    const FntFields layout = small_font();
+    auto font = parse_fnt(write_fnt(layout));
     ASSERT_TRUE(font) << font.error().display();
     EXPECT_EQ(font->name, "TAVSEL");
     EXPECT_EQ(font->raw_name[0], 'T');
@@ -64,45 +64,45 @@ TEST(FntReader, ReadsHeaderGlyphsAndPalette) {
 }
 
 TEST(FntReader, EndMarkerAndRdat) {
-    const FntSpec spec = small_font();
-    ByteVec no_end = write_fnt(spec, false);
+    const FntFields layout = small_font();
+    ByteVec no_end = write_fnt(layout, false);
     auto a = parse_fnt(no_end);
     ASSERT_TRUE(a);
     EXPECT_EQ(a->chunk_tags.size(), 3u);
-    ByteVec four_zero = write_fnt(spec);
+    ByteVec four_zero = write_fnt(layout);
     four_zero.resize(four_zero.size() + 4, 0);
     auto b = parse_fnt(four_zero);
     ASSERT_TRUE(b);
     EXPECT_EQ(b->trailing, ByteVec(4, 0));
 
-    FntSpec with_rdat = spec;
+    FntFields with_rdat = layout;
     with_rdat.has_rdat = 1;
     auto c = parse_fnt(join({write_fnt(with_rdat, false), fnt_chunk("RDAT", {1, 2, 3})}));
     ASSERT_TRUE(c) << c.error().display();
     EXPECT_EQ(*c->rdat, (ByteVec{1, 2, 3}));
-    FntSpec either = spec;
+    FntFields either = layout;
     either.has_rdat = 2;
     EXPECT_EQ(failure(join({write_fnt(either, false), fnt_chunk("RDAT", {})})), "ok");
     EXPECT_EQ(failure(write_fnt(either)), "ok");
 }
 
 TEST(FntReader, Failures) {
-    const FntSpec spec = small_font();
-    const ByteVec hd = fnt_chunk("FNHD", fnt_header(spec));
-    const ByteVec pal = fnt_chunk("FPAL", spec.palette);
-    const ByteVec bmp = fnt_chunk("FBMP", fnt_bitmaps(spec.glyphs));
-    ByteVec trailing_one = write_fnt(spec);
+    const FntFields layout = small_font();
+    const ByteVec hd = fnt_chunk("FNHD", fnt_header(layout));
+    const ByteVec pal = fnt_chunk("FPAL", layout.palette);
+    const ByteVec bmp = fnt_chunk("FBMP", fnt_bitmaps(layout.glyphs));
+    ByteVec trailing_one = write_fnt(layout);
     trailing_one.push_back(1);
-    FntSpec zero_glyphs = spec;
+    FntFields zero_glyphs = layout;
     zero_glyphs.glyphs.clear();
     const ByteVec hd0 = fnt_chunk("FNHD", fnt_header(zero_glyphs));
-    FntSpec need = spec;
+    FntFields need = layout;
     need.has_rdat = 1;
-    FntSpec forbid = spec;
+    FntFields forbid = layout;
     forbid.has_rdat = 0;
-    ByteVec cut_pixels = fnt_bitmaps(spec.glyphs);
+    ByteVec cut_pixels = fnt_bitmaps(layout.glyphs);
     cut_pixels.pop_back();
-    ByteVec cut_header = fnt_bitmaps(spec.glyphs);
+    ByteVec cut_header = fnt_bitmaps(layout.glyphs);
     cut_header.resize(cut_header.size() - 1 - 10);  // the third glyph's header is cut
     struct Case {
         const char* name;

@@ -9,8 +9,8 @@
 
 namespace ls = olvex::import::kvx::script;
 using kelva_fixtures::Code;
-using kelva_fixtures::ConditionSpec;
-using kelva_fixtures::FormulaSpec;
+using kelva_fixtures::ConditionFields;
+using kelva_fixtures::FormulaFields;
 using kelva_fixtures::ObjectRef;
 using kelva_fixtures::Operand;
 using kelva_fixtures::ScriptAssembler;
@@ -73,20 +73,20 @@ TEST(KvxListing, StatementTexts) {
         {"local assignment", {10, 3, 7, 5, 0, 0, 0, 0}, "var3 = 5"},
         {"formula with operators",
          assemble([](auto& a) {
-             a.assign_local(1, FormulaSpec{Operand::int7(2), {{3, Operand::local(4)}, {6, Operand::flag(9)}}});
+             a.assign_local(1, FormulaFields{Operand::int7(2), {{3, Operand::local(4)}, {6, Operand::flag(9)}}});
          }),
          "var1 = 2 * var4 >> Flag9"},
-        {"formula ending in ++", assemble([](auto& a) { a.assign_local(2, FormulaSpec{Operand::local(2), {}, 10}); }),
+        {"formula ending in ++", assemble([](auto& a) { a.assign_local(2, FormulaFields{Operand::local(2), {}, 10}); }),
          "var2 = var2++"},
-        {"formula ending in --", assemble([](auto& a) { a.assign_flag(0, FormulaSpec{Operand::flag(0), {}, 11}); }),
+        {"formula ending in --", assemble([](auto& a) { a.assign_flag(0, FormulaFields{Operand::flag(0), {}, 11}); }),
          "Started = Started--"},
-        {"flag without a definition", assemble([](auto& a) { a.assign_flag(7, FormulaSpec{Operand::int7(1), {}}); }),
+        {"flag without a definition", assemble([](auto& a) { a.assign_flag(7, FormulaFields{Operand::int7(1), {}}); }),
          "Flag7 = 1"},
         {"property assignment",
-         assemble([](auto& a) { a.assign_property(ObjectRef::player(), 1, FormulaSpec{Operand::int22(3), {}}); }),
+         assemble([](auto& a) { a.assign_property(ObjectRef::player(), 1, FormulaFields{Operand::int22(3), {}}); }),
          "Player.Speed = 3"},
         {"property without definitions",
-         assemble([](auto& a) { a.assign_property(ObjectRef::local(2), 5, FormulaSpec{Operand::int7(-1), {}}); }),
+         assemble([](auto& a) { a.assign_property(ObjectRef::local(2), 5, FormulaFields{Operand::int7(-1), {}}); }),
          "var2.ref_5 = -1"},
         {"increment", assemble([](auto& a) { a.increment(ObjectRef::camera(), 0, 1); }), "Camera.Health++"},
         {"decrement of an unknown object kind", {16, 9, 0, 0}, "ObjectType9.Health--"},

@@ -7,8 +7,8 @@
 
 namespace sp = olvex::import::kvx::script_program;
 using kelva_fixtures::Code;
-using kelva_fixtures::ConditionSpec;
-using kelva_fixtures::FormulaSpec;
+using kelva_fixtures::ConditionFields;
+using kelva_fixtures::FormulaFields;
 using kelva_fixtures::ObjectRef;
 using kelva_fixtures::Operand;
 using kelva_fixtures::ScriptAssembler;
@@ -253,9 +253,9 @@ TEST(KvxScriptProgram, EveryStatementKind) {
     auto tail = a.label();
     a.call(1, 1, {Operand::int7(-5)})
         .object_call(ObjectRef::camera(), 2, 4)
-        .assign_local(3, FormulaSpec{Operand::int7(5), {{1, Operand::flag(2)}, {9, Operand::local(1)}}})
-        .assign_flag(7, FormulaSpec{Operand::call_value(4, {}), {}})
-        .assign_property(ObjectRef::me(), 12, FormulaSpec{Operand::property(ObjectRef::player(), 3), {}})
+        .assign_local(3, FormulaFields{Operand::int7(5), {{1, Operand::flag(2)}, {9, Operand::local(1)}}})
+        .assign_flag(7, FormulaFields{Operand::call_value(4, {}), {}})
+        .assign_property(ObjectRef::me(), 12, FormulaFields{Operand::property(ObjectRef::player(), 3), {}})
         .increment(ObjectRef::named(2), 4, +1)
         .increment(ObjectRef::me(), 4, -1)
         .gosub(sub)

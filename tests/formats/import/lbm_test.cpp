@@ -139,7 +139,7 @@ TEST(PcxReader, ReadsRawAndRunLength) {
         EXPECT_EQ(std::vector<std::uint8_t>(image->palette.begin(), image->palette.end()), palette);
     }
     // Under encoding 0 a byte of 200 is one pixel.
-    PcxSpec raw;
+    PcxFields raw;
     raw.x_max = 1;
     raw.bytes_per_line = 2;
     raw.encoding = 0;
@@ -150,24 +150,24 @@ TEST(PcxReader, ReadsRawAndRunLength) {
 
 TEST(PcxReader, Failures) {
     const ByteVec pal(768, 0);
-    auto spec = [](std::uint16_t x_min, std::uint16_t x_max, std::uint16_t bpl) {
-        PcxSpec s;
+    auto layout = [](std::uint16_t x_min, std::uint16_t x_max, std::uint16_t bpl) {
+        PcxFields s;
         s.x_min = x_min;
         s.x_max = x_max;
         s.bytes_per_line = bpl;
         return s;
     };
-    const PcxSpec two = spec(0, 1, 2);
-    PcxSpec bits4 = two;
+    const PcxFields two = layout(0, 1, 2);
+    PcxFields bits4 = two;
     bits4.bits = 4;
-    PcxSpec planes3 = two;
+    PcxFields planes3 = two;
     planes3.planes = 3;
-    PcxSpec enc2 = two;
+    PcxFields enc2 = two;
     enc2.encoding = 2;
-    PcxSpec ybad = two;
+    PcxFields ybad = two;
     ybad.y_min = 5;
     ybad.y_max = 4;
-    PcxSpec big = spec(0, 65534, 65535);
+    PcxFields big = layout(0, 65534, 65535);
     big.y_max = 300;
     ByteVec bad_marker = write_pcx(two, {1, 2}, pal);
     bad_marker[bad_marker.size() - 769] = 11;
@@ -186,11 +186,11 @@ TEST(PcxReader, Failures) {
         {"4 bits", write_pcx(bits4, {1, 2}, pal), "PCX: expected raw or RLE 8-bit single-plane image"},
         {"3 planes", write_pcx(planes3, {1, 2}, pal), "PCX: expected raw or RLE 8-bit single-plane image"},
         {"encoding 2", write_pcx(enc2, {1, 2}, pal), "PCX: expected raw or RLE 8-bit single-plane image"},
-        {"x max below min", write_pcx(spec(10, 9, 2), {1, 2}, pal), "PCX: invalid horizontal bounds"},
-        {"width wraps to 0", write_pcx(spec(0, 65535, 2), {1, 2}, pal), "PCX: invalid horizontal bounds"},
+        {"x max below min", write_pcx(layout(10, 9, 2), {1, 2}, pal), "PCX: invalid horizontal bounds"},
+        {"width wraps to 0", write_pcx(layout(0, 65535, 2), {1, 2}, pal), "PCX: invalid horizontal bounds"},
         {"y max below min", write_pcx(ybad, {1, 2}, pal), "PCX: invalid vertical bounds"},
         {"too many pixels", write_pcx(big, {}, pal), "Image dimensions must contain 1..16777216 pixels"},
-        {"stride below width", write_pcx(spec(0, 3, 2), {1, 2}, pal), "PCX: scanline stride smaller than width"},
+        {"stride below width", write_pcx(layout(0, 3, 2), {1, 2}, pal), "PCX: scanline stride smaller than width"},
         {"marker", bad_marker, "PCX: missing 256-color palette marker"},
         {"run without value", write_pcx(two, {0xC2}, pal), "PCX: truncated RLE run"},
         {"run count 0", write_pcx(two, {0xC0, 5, 1, 2}, pal), "PCX: invalid run across scanline boundary"},

@@ -117,7 +117,7 @@ TEST(Model3dTexture, ShortLayoutDecodingAndDiagnostics) {
 }
 
 TEST(Model3dFace, CornersKeepRunningSumsAndVersionReferences) {
-    FaceSpec face{7, 0x0123, {{36, 3, -1}, {48, 2, 4}, {0, -5, 0}}};
+    FaceFields face{7, 0x0123, {{36, 3, -1}, {48, 2, 4}, {0, -5, 0}}};
     for (bool long_layout : {false, true}) {
         ByteVec bytes = encode_face(face, long_layout);
         auto parsed = parse_model_face(bytes, long_layout ? Model3dVersion::V40 : Model3dVersion::V26);
@@ -133,7 +133,7 @@ TEST(Model3dFace, CornersKeepRunningSumsAndVersionReferences) {
         EXPECT_TRUE(std::get<FaceAndRest>(parsed).rest.empty());
     }
     // The other example: steps (10, 5), (-3, 2), (1, 1).
-    ByteVec bytes = encode_face(FaceSpec{0, 0, {{0, 10, 5}, {0, -3, 2}, {0, 1, 1}}}, true);
+    ByteVec bytes = encode_face(FaceFields{0, 0, {{0, 10, 5}, {0, -3, 2}, {0, 1, 1}}}, true);
     const Face f = std::get<FaceAndRest>(parse_model_face(bytes, Model3dVersion::V50)).face;
     EXPECT_EQ(f.corners[1].u, 7);
     EXPECT_EQ(f.corners[2].v, 8);
@@ -142,21 +142,21 @@ TEST(Model3dFace, CornersKeepRunningSumsAndVersionReferences) {
 TEST(Model3dFace, SumsWrapAtThirtyTwoBitsAndZeroCornersAreValid) {
     // Wrapping is checked through a face of many large steps: 40000 corners is too many for a
     // byte count, so use the largest byte count with the largest steps.
-    FaceSpec face;
+    FaceFields face;
     for (int i = 0; i < 255; ++i) face.corners.push_back({0, 32767, -32768});
     ByteVec bytes = encode_face(face, true);
     const Face f = std::get<FaceAndRest>(parse_model_face(bytes, Model3dVersion::V40)).face;
     EXPECT_EQ(f.corners.back().u, 255 * 32767);
     EXPECT_EQ(f.corners.back().v, 255 * -32768);
 
-    ByteVec empty = encode_face(FaceSpec{}, false);
+    ByteVec empty = encode_face(FaceFields{}, false);
     auto parsed = parse_model_face(empty, Model3dVersion::V27);
     ASSERT_TRUE(std::holds_alternative<FaceAndRest>(parsed));
     EXPECT_TRUE(std::get<FaceAndRest>(parsed).face.corners.empty());
 }
 
 TEST(Model3dFace, CutShortFaceFails) {
-    ByteVec bytes = encode_face(FaceSpec{0, 0, {{0, 0, 0}, {1, 0, 0}}}, true);
+    ByteVec bytes = encode_face(FaceFields{0, 0, {{0, 0, 0}, {1, 0, 0}}}, true);
     bytes.pop_back();
     auto parsed = parse_model_face(bytes, Model3dVersion::V40);
     ASSERT_TRUE(std::holds_alternative<ParseFailure>(parsed));
@@ -164,9 +164,9 @@ TEST(Model3dFace, CutShortFaceFails) {
 }
 
 TEST(Model3dFaces, ListStopsAtTwentyBytesAndAtBrokenFaces) {
-    const ByteVec triangle = encode_face(FaceSpec{0, 0, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}}, true);  // 34 bytes
-    const ByteVec two_corner = encode_face(FaceSpec{0, 0, {{0, 0, 0}, {1, 0, 0}}}, true);           // 26 bytes
-    const ByteVec one_corner = encode_face(FaceSpec{0, 0, {{0, 0, 0}}}, false);                      // 16 bytes
+    const ByteVec triangle = encode_face(FaceFields{0, 0, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}}, true);  // 34 bytes
+    const ByteVec two_corner = encode_face(FaceFields{0, 0, {{0, 0, 0}, {1, 0, 0}}}, true);           // 26 bytes
+    const ByteVec one_corner = encode_face(FaceFields{0, 0, {{0, 0, 0}}}, false);                      // 16 bytes
     struct Case {
         const char* what;
         ByteVec tail;
@@ -210,12 +210,12 @@ TEST(Model3dPoints, FixedPointDecoding) {
 }
 
 TEST(Model3dMain, VerticesFacesAndFaceNormals) {
-    SimpleModel spec;
-    spec.vertices = {{256, 512, -256}, {0, 0, 0}, {2560, 0, 0}};
-    spec.faces = {FaceSpec{1, 0xFFF00500u, {{0, 1, 2}, {1, 3, 4}, {2, 5, 6}}}};
-    spec.face_normals = {{0, 0, 256}};
-    spec.radius = 0x1234;
-    const Model3d model = parse_ok(write_simple_model(spec));
+    SimpleModel layout;
+    layout.vertices = {{256, 512, -256}, {0, 0, 0}, {2560, 0, 0}};
+    layout.faces = {FaceFields{1, 0xFFF00500u, {{0, 1, 2}, {1, 3, 4}, {2, 5, 6}}}};
+    layout.face_normals = {{0, 0, 256}};
+    layout.radius = 0x1234;
+    const Model3d model = parse_ok(write_simple_model(layout));
     ASSERT_EQ(model.vertices.size(), 3u);
     EXPECT_EQ(model.vertices[0], (Vec3{1.0f, 2.0f, -1.0f}));
     EXPECT_EQ(model.vertices[2], (Vec3{10.0f, 0.0f, 0.0f}));
@@ -229,9 +229,9 @@ TEST(Model3dMain, VerticesFacesAndFaceNormals) {
 }
 
 TEST(Model3dMain, SectionsOutOfRangeAreEmpty) {
-    SimpleModel spec;
-    spec.vertices = {{256, 0, 0}};
-    ByteVec bytes = write_simple_model(spec);
+    SimpleModel layout;
+    layout.vertices = {{256, 0, 0}};
+    ByteVec bytes = write_simple_model(layout);
     patch_u32le(bytes, 4 * w::kVertexOffset, std::uint32_t(bytes.size()));
     patch_u32le(bytes, 4 * w::kFaceNormalOffset, 0xFFFFFFFFu);
     patch_u32le(bytes, 4 * w::kFaceCount, 3);
@@ -267,11 +267,11 @@ TEST(Model3dMain, NormalIndicesWithoutBaseStayAsRead) {
 }
 
 TEST(Model3dMain, SoftwareModelWithoutFramesTakesTheMainPath) {
-    SimpleModel spec;
-    spec.version = "v2.7";
-    spec.vertices = {{256, 0, 0}, {0, 256, 0}, {0, 0, 256}};
-    spec.faces = {FaceSpec{0, 0x0123, {{0, 0, 0}, {12, 0, 0}, {24, 0, 0}}}};
-    ByteVec bytes = write_simple_model(spec);
+    SimpleModel layout;
+    layout.version = "v2.7";
+    layout.vertices = {{256, 0, 0}, {0, 256, 0}, {0, 0, 256}};
+    layout.faces = {FaceFields{0, 0x0123, {{0, 0, 0}, {12, 0, 0}, {24, 0, 0}}}};
+    ByteVec bytes = write_simple_model(layout);
     patch_u32le(bytes, 24, 60);  // becomes the vertex normal offset, which the software versions ignore
     const Model3d model = parse_ok(bytes);
     EXPECT_EQ(model.version, Model3dVersion::V27);
@@ -428,7 +428,7 @@ SoftwareModel compressed_software_model(std::uint8_t shift, std::uint32_t packed
     dir[14] = 0;     // reference frame 0
     dir[23] = shift | 0xE0;  // only the low five bits count
     const std::uint32_t directory = writer.append(dir);
-    const std::uint32_t faces = writer.append(encode_face(FaceSpec{0, 0x45, {{0, 0, 0}, {0, 0, 0}}}, false));
+    const std::uint32_t faces = writer.append(encode_face(FaceFields{0, 0x45, {{0, 0, 0}, {0, 0, 0}}}, false));
     writer.append(ByteVec(4, 0));  // just enough for the 20-byte rule, too little for a second face
     writer.word(w::kVertexCount, 1).word(w::kFaceCount, 1).word(w::kNumFrames, 2);
     writer.word(w::kFrameData, directory).word(w::kFaceData, faces);
@@ -464,7 +464,7 @@ TEST(Model3dSoftware, CompressedFramesUseTheReferenceFrameAsBase) {
     dir[14] = 1;
     dir[23] = 8;
     const std::uint32_t directory = writer.append(dir);
-    const std::uint32_t faces = writer.append(encode_face(FaceSpec{0, 0x45, {{0, 0, 0}}}, false));
+    const std::uint32_t faces = writer.append(encode_face(FaceFields{0, 0x45, {{0, 0, 0}}}, false));
     writer.append(ByteVec(20, 0));
     writer.word(w::kVertexCount, 1).word(w::kFaceCount, 1).word(w::kNumFrames, 2);
     writer.word(w::kFrameData, directory).word(w::kFaceData, faces);
@@ -485,7 +485,7 @@ TEST(Model3dSoftware, UncompressedFramesAreAbsolute) {
     ByteVec dir(24, 0);
     patch_u32le(dir, 0, entries);
     const std::uint32_t directory = writer.append(dir);
-    const std::uint32_t faces = writer.append(encode_face(FaceSpec{0, 0x200, {{0, 0, 0}}}, false));
+    const std::uint32_t faces = writer.append(encode_face(FaceFields{0, 0x200, {{0, 0, 0}}}, false));
     writer.append(ByteVec(20, 0));
     writer.word(w::kVertexCount, 1).word(w::kFaceCount, 1).word(w::kNumFrames, 2);
     writer.word(w::kFrameData, directory).word(w::kFaceData, faces);
@@ -538,7 +538,7 @@ ByteVec subobject_model(const std::string& version, const ByteVec& records, std:
     std::vector<std::uint32_t> starts;
     for (int i = 0; i < 3; ++i) {
         starts.push_back(writer.size() + std::uint32_t(faces.size()));
-        ByteVec f = encode_face(FaceSpec{0, 0, {{0, 0, 0}}}, true);
+        ByteVec f = encode_face(FaceFields{0, 0, {{0, 0, 0}}}, true);
         faces.insert(faces.end(), f.begin(), f.end());
     }
     writer.word(w::kFaceCount, 3).word(w::kFaceData, writer.append(faces));

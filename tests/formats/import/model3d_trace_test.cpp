@@ -85,8 +85,8 @@ ByteVec main_model() {
     const std::uint32_t base = writer.append(encode_floats({{0.5f, 0.12345f, -inf}, {nan, -0.0f, 1.0f}}));
     const std::uint32_t indices = writer.append(encode_words({204, 216, 200}));
     const std::uint32_t faces = writer.append(
-        concat(encode_face(FaceSpec{0x0A, 0xFFF01234u, {{5, 3, -1}}}, true),
-               encode_face(FaceSpec{0xFF, ((4000000u + 250 * 9) << 8) | 0x29, {{1, -2, 4}, {0x12345678, 0, 0}}},
+        concat(encode_face(FaceFields{0x0A, 0xFFF01234u, {{5, 3, -1}}}, true),
+               encode_face(FaceFields{0xFF, ((4000000u + 250 * 9) << 8) | 0x29, {{1, -2, 4}, {0x12345678, 0, 0}}},
                            true)));
     writer.append(ByteVec(19, 0));
     EXPECT_EQ(vertices, 96u);
@@ -102,9 +102,9 @@ ByteVec main_model() {
 ByteVec software_main_model() {
     ModelWriter writer("v2.6");
     const std::uint32_t vertices = writer.append(encode_points({{256, 0, 0}, {0, 256, 0}, {0, 0, 256}, {0, 0, 0}}));
-    ByteVec broken = encode_face(FaceSpec{0, 0x0045, {{0, 0, 0}, {12, 1, 1}}, 5}, false);
+    ByteVec broken = encode_face(FaceFields{0, 0x0045, {{0, 0, 0}, {12, 1, 1}}, 5}, false);
     broken.resize(20);
-    const std::uint32_t faces = writer.append(concat(encode_face(FaceSpec{7, 0x0123, {{36, 3, -1}}}, false), broken));
+    const std::uint32_t faces = writer.append(concat(encode_face(FaceFields{7, 0x0123, {{36, 3, -1}}}, false), broken));
     writer.word(w::kVertexCount, 4).word(w::kFaceCount, 3).word(w::kVertexOffset, vertices);
     writer.word(w::kFaceNormalOffset, kOutOfRange).word(w::kFaceData, faces);
     return writer.bytes();
@@ -119,7 +119,7 @@ ByteVec animated_software_model(std::uint32_t entries_offset_override = 0) {
     ByteVec dir(24, 0);
     patch_u32le(dir, 0, entries_offset_override != 0 ? entries_offset_override : entries);
     const std::uint32_t directory = writer.append(dir);
-    const std::uint32_t faces = writer.append(encode_face(FaceSpec{0, 0x45, {{24, 0, 0}}}, false));
+    const std::uint32_t faces = writer.append(encode_face(FaceFields{0, 0x45, {{24, 0, 0}}}, false));
     writer.append(ByteVec(4, 0));
     writer.word(w::kVertexCount, 1).word(w::kFaceCount, 1).word(w::kNumFrames, 1);
     writer.word(w::kFrameData, directory).word(w::kFaceData, faces);
@@ -370,7 +370,7 @@ TEST(Model3dTrace, SingleFacesStopTracingWhereTheyFail) {
     }
 
     // A face list whose offset is out of range says nothing; one with nothing to read says so.
-    const ByteVec face = encode_face(FaceSpec{0, 0, {{0, 0, 0}, {1, 0, 0}}}, true);
+    const ByteVec face = encode_face(FaceFields{0, 0, {{0, 0, 0}, {1, 0, 0}}}, true);
     Recorder outside;
     EXPECT_TRUE(parse_model_faces(face, 1, std::uint32_t(face.size()), Model3dVersion::V40, outside.sink()).empty());
     EXPECT_TRUE(outside.lines.empty());
@@ -410,10 +410,10 @@ TEST(Model3dTrace, NoTextIsBuiltWithoutASink) {
 
 TEST(Model3dTrace, RobModelsPassTheSinkOn) {
     using namespace olvex::import::rob;
-    RobSpec spec;
-    spec.segments = {RobSegmentSpec{"good", 0, software_main_model()}, RobSegmentSpec{"bad", 0, ByteVec(10, 1)},
-                     RobSegmentSpec{"skip", 5, main_model()}, RobSegmentSpec{"also", 0, animated_software_model()}};
-    const ByteVec rob = write_rob(spec);
+    RobFields layout;
+    layout.segments = {RobSegmentFields{"good", 0, software_main_model()}, RobSegmentFields{"bad", 0, ByteVec(10, 1)},
+                     RobSegmentFields{"skip", 5, main_model()}, RobSegmentFields{"also", 0, animated_software_model()}};
+    const ByteVec rob = write_rob(layout);
 
     Recorder through_rob;
     auto models = parse_rob_with_models(rob, nullptr, through_rob.sink());

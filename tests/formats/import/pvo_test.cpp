@@ -11,14 +11,14 @@ using namespace olvex::import::pvo;
 using namespace kelva_fixtures;
 
 // Root with two children (octants 1 and 6); the first child has a leaf.
-PvoSpec valid_spec() {
-    PvoSpec spec;
-    spec.nodes = {PvoNodeSpec{0x42, kNoLeaf, {13, 18}}, PvoNodeSpec{0, 0, {}}, PvoNodeSpec{0x01, 7, {kNoChild}}};
-    spec.leaves = {PvoLeafSpec{{{0, 2}}}, PvoLeafSpec{{{2, 1}, {0, 3}}}};
-    spec.polygons = {5, 9, 11};
-    spec.header[0] = 77;
-    spec.header[12] = 99;
-    return spec;
+PvoFields valid_layout() {
+    PvoFields layout;
+    layout.nodes = {PvoNodeFields{0x42, kNoLeaf, {13, 18}}, PvoNodeFields{0, 0, {}}, PvoNodeFields{0x01, 7, {kNoChild}}};
+    layout.leaves = {PvoLeafFields{{{0, 2}}}, PvoLeafFields{{{2, 1}, {0, 3}}}};
+    layout.polygons = {5, 9, 11};
+    layout.header[0] = 77;
+    layout.header[12] = 99;
+    return layout;
 }
 
 std::string hx(std::size_t value) {
@@ -34,7 +34,7 @@ std::string error_of(const ByteVec& bytes) {
 }
 
 TEST(Pvo, ValidFile) {
-    auto pvo = parse_pvo(write_pvo(valid_spec()));
+    auto pvo = parse_pvo(write_pvo(valid_layout()));
     ASSERT_TRUE(pvo.ok()) << pvo.error().message();
     EXPECT_EQ(pvo->header.words[0], 77u);
     EXPECT_EQ(pvo->header.words[12], 99u);
@@ -51,17 +51,17 @@ TEST(Pvo, ValidFile) {
 }
 
 TEST(Pvo, TrailingBytesAfterEndAreIgnored) {
-    PvoSpec spec = valid_spec();
-    spec.trailing = {1, 2, 3};
-    EXPECT_TRUE(parse_pvo(write_pvo(spec)).ok());
+    PvoFields layout = valid_layout();
+    layout.trailing = {1, 2, 3};
+    EXPECT_TRUE(parse_pvo(write_pvo(layout)).ok());
 }
 
 TEST(Pvo, HeaderFailures) {
-    ByteVec bad_length = write_pvo(valid_spec());
+    ByteVec bad_length = write_pvo(valid_layout());
     bad_length[7] = 51;
-    ByteVec bad_tag = write_pvo(valid_spec());
+    ByteVec bad_tag = write_pvo(valid_layout());
     bad_tag[3] = 'X';
-    ByteVec short_payload = write_pvo(valid_spec());
+    ByteVec short_payload = write_pvo(valid_layout());
     short_payload.resize(59);
     struct Case {
         const char* what;
@@ -78,7 +78,7 @@ TEST(Pvo, HeaderFailures) {
 }
 
 TEST(Pvo, SectionFailures) {
-    const ByteVec good = write_pvo(valid_spec());
+    const ByteVec good = write_pvo(valid_layout());
     const std::size_t octr = 60;
     struct Case {
         const char* what;
@@ -91,8 +91,8 @@ TEST(Pvo, SectionFailures) {
     past_end[octr + 4] = 1;  // length 16 MiB more
     ByteVec only_tag(good.begin(), good.begin() + octr + 5);
     ByteVec none(good.begin(), good.begin() + octr + 2);
-    const std::size_t octr_len = encode_pvo_nodes(valid_spec().nodes).size();
-    const std::size_t plst_len = encode_pvo_leaves(valid_spec().leaves).size();
+    const std::size_t octr_len = encode_pvo_nodes(valid_layout().nodes).size();
+    const std::size_t plst_len = encode_pvo_leaves(valid_layout().leaves).size();
     const std::size_t mlst_end = octr + 8 + octr_len + 8 + plst_len + 8 + 6;
     ByteVec no_end(good.begin(), good.begin() + mlst_end);
     ByteVec half_end(good.begin(), good.begin() + mlst_end + 6);
@@ -128,60 +128,60 @@ TEST(Pvo, EndCheckAtTheEdges) {
 TEST(Pvo, ContentFailures) {
     struct Case {
         const char* what;
-        PvoSpec spec;
+        PvoFields layout;
         std::string message;
     };
     std::vector<Case> cases;
     {
-        PvoSpec s = valid_spec();
-        s.nodes = {PvoNodeSpec{0xFF, kNoLeaf, {}}};
+        PvoFields s = valid_layout();
+        s.nodes = {PvoNodeFields{0xFF, kNoLeaf, {}}};
         ByteVec raw = encode_pvo_nodes(s.nodes);
         cases.push_back({"children cut", s, "PVO OCTR truncated child_refs at offset 0x5 (need 32 bytes for 8 children, have 0)"});
     }
     {
-        PvoSpec s = valid_spec();
+        PvoFields s = valid_layout();
         s.fill_counts = false;
         s.header[1] = 4, s.header[2] = 1, s.header[3] = 3;
         cases.push_back({"node count", s, "PVO OCTR node count mismatch: parsed 3 nodes, header says 4"});
     }
     {
-        PvoSpec s = valid_spec();
+        PvoFields s = valid_layout();
         s.fill_counts = false;
         s.header[1] = 3, s.header[2] = 1, s.header[3] = 4;
         cases.push_back({"polygon count", s, "PVO header mlst_polygon_count (4) != MLST entry count (3)"});
     }
     {
-        PvoSpec s = valid_spec();
+        PvoFields s = valid_layout();
         s.fill_counts = false;
         s.header[1] = 3, s.header[2] = 3, s.header[3] = 3;
         cases.push_back({"leaf count", s, "PVO leaf_nodes mismatch: header says 3, OCTR has 2 nodes with leaf data"});
     }
     {
-        PvoSpec s = valid_spec();
+        PvoFields s = valid_layout();
         s.nodes[2].child_refs = {0xFFFFFFFDu};
         cases.push_back({"child reference", s,
                          "PVO OCTR node at 0x12 child octant 0 references offset 0xFFFFFFFD which is not a valid node "
                          "byte_offset"});
     }
     {
-        PvoSpec s = valid_spec();
+        PvoFields s = valid_layout();
         s.nodes[0].child_refs = {13, 14};
         cases.push_back({"child reference inside a node", s,
                          "PVO OCTR node at 0x0 child octant 6 references offset 0xE which is not a valid node "
                          "byte_offset"});
     }
     {
-        PvoSpec s = valid_spec();
+        PvoFields s = valid_layout();
         s.nodes[2].leaf_ref = 20;  // the PLST data is 20 bytes long
         cases.push_back({"leaf reference", s, "PVO OCTR node at 0x12 has leaf_ref 0x14 outside PLST range (0..0x14)"});
     }
     {
-        PvoSpec s = valid_spec();
+        PvoFields s = valid_layout();
         s.leaves[1].entries[0] = {2, 2};
         cases.push_back({"leaf range", s,
                          "PVO PLST leaf at 0x7 entry overflows MLST: mlst_start=2 + count=2 > mlst_polygon_count=3"});
     }
-    for (const Case& c : cases) EXPECT_EQ(error_of(write_pvo(c.spec)), c.message) << c.what;
+    for (const Case& c : cases) EXPECT_EQ(error_of(write_pvo(c.layout)), c.message) << c.what;
 }
 
 TEST(Pvo, SectionParsers) {

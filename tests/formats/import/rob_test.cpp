@@ -12,14 +12,14 @@ using namespace olvex::import::rob;
 using namespace kelva_fixtures;
 
 ByteVec small_model() {
-    SimpleModel spec;
-    spec.vertices = {{256, 0, 0}, {0, 256, 0}, {0, 0, 256}};
-    spec.faces = {FaceSpec{0, 0xFFF00100u, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}}};
-    return write_simple_model(spec);
+    SimpleModel layout;
+    layout.vertices = {{256, 0, 0}, {0, 256, 0}, {0, 0, 256}};
+    layout.faces = {FaceFields{0, 0xFFF00100u, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}}};
+    return write_simple_model(layout);
 }
 
 TEST(Rob, EmptyArchiveWithoutWarnings) {
-    const ByteVec bytes = write_rob(RobSpec{});
+    const ByteVec bytes = write_rob(RobFields{});
     ASSERT_EQ(bytes.size(), 24u);
     std::vector<RobWarning> warnings;
     auto archive = parse_rob(bytes, &warnings);
@@ -32,14 +32,14 @@ TEST(Rob, EmptyArchiveWithoutWarnings) {
 TEST(Rob, WarningsKeepTheArchiveReadable) {
     struct Case {
         const char* what;
-        RobSpec spec;
+        RobFields layout;
         std::vector<RobWarning> warnings;
     };
-    RobSpec payload;
+    RobFields payload;
     payload.payload_size_override = 4;
-    RobSpec trailing;
+    RobFields trailing;
     trailing.trailing = {1, 2};
-    RobSpec no_end;
+    RobFields no_end;
     no_end.write_end = false;
     no_end.payload_size_override = 0;
     const Case cases[] = {
@@ -50,19 +50,19 @@ TEST(Rob, WarningsKeepTheArchiveReadable) {
     };
     for (const Case& c : cases) {
         std::vector<RobWarning> warnings;
-        auto archive = parse_rob(write_rob(c.spec), &warnings);
+        auto archive = parse_rob(write_rob(c.layout), &warnings);
         ASSERT_TRUE(archive.ok()) << c.what;
         EXPECT_EQ(warnings, c.warnings) << c.what;
     }
 }
 
 TEST(Rob, MissingMagicsAreReadInPlace) {
-    RobSpec spec;
-    spec.write_oarc = false;
-    spec.write_oard = false;
-    spec.archive_word = 0x01020304;
+    RobFields layout;
+    layout.write_oarc = false;
+    layout.write_oard = false;
+    layout.archive_word = 0x01020304;
     std::vector<RobWarning> warnings;
-    auto archive = parse_rob(write_rob(spec), &warnings);
+    auto archive = parse_rob(write_rob(layout), &warnings);
     ASSERT_TRUE(archive.ok());
     EXPECT_EQ(archive->archive_word, 0x01020304u);  // read from offset 0, big-endian
     ASSERT_GE(warnings.size(), 2u);
@@ -71,17 +71,17 @@ TEST(Rob, MissingMagicsAreReadInPlace) {
 }
 
 TEST(Rob, SegmentsTheirDataAndNames) {
-    RobSpec spec;
-    spec.archive_word = 7;
-    RobSegmentSpec model{"crate1", 0, small_model()};
+    RobFields layout;
+    layout.archive_word = 7;
+    RobSegmentFields model{"crate1", 0, small_model()};
     model.word20 = 0xA0B0C0D0;
     model.attribute16 = 9;
-    RobSegmentSpec no_data{"BOX", 512, {}, 100};  // the size says 100, but no data follows
-    RobSegmentSpec other{"light", 3, {1, 2, 3}};
-    RobSegmentSpec empty_model{"empty", 0, {}};
-    spec.segments = {model, no_data, other, empty_model};
+    RobSegmentFields no_data{"BOX", 512, {}, 100};  // the size says 100, but no data follows
+    RobSegmentFields other{"light", 3, {1, 2, 3}};
+    RobSegmentFields empty_model{"empty", 0, {}};
+    layout.segments = {model, no_data, other, empty_model};
     std::vector<RobWarning> warnings;
-    auto archive = parse_rob(write_rob(spec), &warnings);
+    auto archive = parse_rob(write_rob(layout), &warnings);
     ASSERT_TRUE(archive.ok()) << archive.error().message();
     EXPECT_TRUE(warnings.empty());
     ASSERT_EQ(archive->segments.size(), 4u);
@@ -114,9 +114,9 @@ TEST(Rob, NameTextTrimsNulsAtBothEndsOnly) {
 }
 
 TEST(Rob, TruncatedInputFails) {
-    RobSpec spec;
-    spec.segments = {RobSegmentSpec{"a", 0, small_model()}};
-    ByteVec whole = write_rob(spec);
+    RobFields layout;
+    layout.segments = {RobSegmentFields{"a", 0, small_model()}};
+    ByteVec whole = write_rob(layout);
     struct Case {
         const char* what;
         ByteVec bytes;
@@ -124,9 +124,9 @@ TEST(Rob, TruncatedInputFails) {
     ByteVec header_only(whole.begin(), whole.begin() + 16);
     ByteVec inside_header(whole.begin(), whole.begin() + 20 + 40);
     ByteVec inside_data(whole.begin(), whole.begin() + 20 + 80 + 10);
-    RobSpec more;
+    RobFields more;
     more.segment_count_override = 2;
-    more.segments = spec.segments;
+    more.segments = layout.segments;
     for (const Case& c : {Case{"16 bytes", header_only}, Case{"inside a segment header", inside_header},
                           Case{"inside segment data", inside_data}, Case{"fewer segments than counted", write_rob(more)}}) {
         auto archive = parse_rob(c.bytes);
@@ -136,11 +136,11 @@ TEST(Rob, TruncatedInputFails) {
 }
 
 TEST(Rob, ModelsOfAnArchiveSkipBrokenOnes) {
-    RobSpec spec;
-    spec.segments = {RobSegmentSpec{"good", 0, small_model()}, RobSegmentSpec{"bad", 0, ByteVec(10, 1)},
-                     RobSegmentSpec{"skip", 5, small_model()}, RobSegmentSpec{"also", 0, small_model()}};
+    RobFields layout;
+    layout.segments = {RobSegmentFields{"good", 0, small_model()}, RobSegmentFields{"bad", 0, ByteVec(10, 1)},
+                     RobSegmentFields{"skip", 5, small_model()}, RobSegmentFields{"also", 0, small_model()}};
     std::vector<RobWarning> warnings;
-    auto result = parse_rob_with_models(write_rob(spec), &warnings);
+    auto result = parse_rob_with_models(write_rob(layout), &warnings);
     ASSERT_TRUE(result.ok());
     EXPECT_EQ(result->models.size(), 2u);
     ASSERT_EQ(warnings.size(), 1u);
@@ -153,11 +153,11 @@ TEST(Rob, ModelsOfAnArchiveSkipBrokenOnes) {
 }
 
 TEST(Rob, IndexesFromBytesAndFiles) {
-    RobSpec first;
-    first.segments = {RobSegmentSpec{"crate1", 0, small_model()}, RobSegmentSpec{"note", 512, {}, 4},
-                      RobSegmentSpec{"Box", 0, small_model()}, RobSegmentSpec{"nodata", 0, {}}};
-    RobSpec second;
-    second.segments = {RobSegmentSpec{"tree", 0, small_model()}};
+    RobFields first;
+    first.segments = {RobSegmentFields{"crate1", 0, small_model()}, RobSegmentFields{"note", 512, {}, 4},
+                      RobSegmentFields{"Box", 0, small_model()}, RobSegmentFields{"nodata", 0, {}}};
+    RobFields second;
+    second.segments = {RobSegmentFields{"tree", 0, small_model()}};
     TempDir dir;
     write_file(dir / "second.rob", std::string(reinterpret_cast<const char*>(write_rob(second).data()),
                                                write_rob(second).size()));

@@ -19,10 +19,10 @@ std::string failure(const ByteVec& bytes) {
 }  // namespace
 
 TEST(SfxReader, ReadsEffectsInFileOrder) {
-    SfxEffectSpec a{.type_id = 1, .sample_rate = 22050, .base_volume = 90, .repetitions = 255, .loop_offset = 4,
+    SfxEffectFields a{.type_id = 1, .sample_rate = 22050, .base_volume = 90, .repetitions = 255, .loop_offset = 4,
                     .loop_end = 8, .pcm = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}};
-    SfxEffectSpec empty{.type_id = 3, .sample_rate = 11025, .pcm = {}};
-    SfxEffectSpec c{.type_id = 2, .sample_rate = 44100, .repetitions = 3, .pcm = {0xAA, 0xBB}};
+    SfxEffectFields empty{.type_id = 3, .sample_rate = 11025, .pcm = {}};
+    SfxEffectFields c{.type_id = 2, .sample_rate = 44100, .repetitions = 3, .pcm = {0xAA, 0xBB}};
     auto bytes = write_sfx(sfx_description("Effects"), {a, empty, c});
     bytes.insert(bytes.end(), {9, 9, 9});  // trailing bytes are ignored
     auto bank = parse_sfx(bytes);

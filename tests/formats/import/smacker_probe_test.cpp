@@ -43,14 +43,14 @@ TEST(SmackerProbe, Failures) {
 
 TEST(SmackerProbe, Facts) {
     struct Case {
-        SmackerHeaderSpec spec;
+        SmackerHeaderFields layout;
         std::uint32_t period;
         bool double_height;
         bool audio;
     };
-    SmackerHeaderSpec seventh{.frame_rate = -6667};
+    SmackerHeaderFields seventh{.frame_rate = -6667};
     seventh.audio_rates[6] = 22050;
-    SmackerHeaderSpec flags_only{.flags = 0x101};
+    SmackerHeaderFields flags_only{.flags = 0x101};
     flags_only.audio_rates[0] = 0xFF000000;
     const Case cases[] = {
         {{.frame_rate = 100}, 100000, false, false},
@@ -60,7 +60,7 @@ TEST(SmackerProbe, Facts) {
         {flags_only, 100000, false, false},
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
-        auto r = probe_smacker_header(write_smacker_header(cases[i].spec));
+        auto r = probe_smacker_header(write_smacker_header(cases[i].layout));
         ASSERT_TRUE(std::holds_alternative<SmackerHeader>(r)) << i;
         const auto& h = std::get<SmackerHeader>(r);
         EXPECT_EQ(h.frame_period_us, cases[i].period) << i;

@@ -104,7 +104,7 @@ TEST(SplashAnimation, Textures) {
 }
 
 TEST(SplashAnimation, GroupsAndMeshes) {
-    AnimMeshSpec tri;
+    AnimMeshFields tri;
     tri.faces = {{0, 1, 2}};
     tri.vertices = {{0, 0, 0, 0, 0, 1}, {1, 0, 0, 0, 1, 0}, {0, 1, 0, 1, 0, 0}};
     auto with = [&](std::function<void(AnimPayload&)> change) {
@@ -112,8 +112,8 @@ TEST(SplashAnimation, GroupsAndMeshes) {
         change(p);
         return p.bytes();
     };
-    auto mesh = [&](std::function<void(AnimMeshSpec&)> change) {
-        AnimMeshSpec m = tri;
+    auto mesh = [&](std::function<void(AnimMeshFields&)> change) {
+        AnimMeshFields m = tri;
         change(m);
         return m;
     };
@@ -126,19 +126,19 @@ TEST(SplashAnimation, GroupsAndMeshes) {
         {"group kind 2", with([](AnimPayload& p) { p.groups = anim_list({anim_group(0, 2)}); }), "unsupported material group"},
         {"group texture 1", with([](AnimPayload& p) { p.groups = anim_list({anim_group(1)}); }), "material texture index is out of range"},
         {"slot list 0, 0", with([&](AnimPayload& p) { p.meshes = anim_meshes(2, {tri, tri}); }), "invalid or repeated geometry slot"},
-        {"slot out of range", with([&](AnimPayload& p) { p.meshes = anim_meshes(1, {mesh([](AnimMeshSpec& m) { m.slot = 1; })}); }),
+        {"slot out of range", with([&](AnimPayload& p) { p.meshes = anim_meshes(1, {mesh([](AnimMeshFields& m) { m.slot = 1; })}); }),
          "invalid or repeated geometry slot"},
-        {"only slot 1 of 2", with([&](AnimPayload& p) { p.meshes = anim_meshes(2, {mesh([](AnimMeshSpec& m) { m.slot = 1; })}); }),
+        {"only slot 1 of 2", with([&](AnimPayload& p) { p.meshes = anim_meshes(2, {mesh([](AnimMeshFields& m) { m.slot = 1; })}); }),
          "unfilled geometry slot"},
-        {"flags 9", with([&](AnimPayload& p) { p.meshes = anim_meshes(1, {mesh([](AnimMeshSpec& m) { m.flags = 9; })}); }),
+        {"flags 9", with([&](AnimPayload& p) { p.meshes = anim_meshes(1, {mesh([](AnimMeshFields& m) { m.flags = 9; })}); }),
          "unsupported geometry flags"},
-        {"zero normal", with([&](AnimPayload& p) { p.meshes = anim_meshes(1, {mesh([](AnimMeshSpec& m) { m.vertices[1] = {1, 1, 1, 0, -0.0f, 0}; })}); }),
+        {"zero normal", with([&](AnimPayload& p) { p.meshes = anim_meshes(1, {mesh([](AnimMeshFields& m) { m.vertices[1] = {1, 1, 1, 0, -0.0f, 0}; })}); }),
          "zero vertex normal"},
-        {"face index 3", with([&](AnimPayload& p) { p.meshes = anim_meshes(1, {mesh([](AnimMeshSpec& m) { m.faces = {{0, 1, 3}}; })}); }),
+        {"face index 3", with([&](AnimPayload& p) { p.meshes = anim_meshes(1, {mesh([](AnimMeshFields& m) { m.faces = {{0, 1, 3}}; })}); }),
          "triangle vertex index is out of range"},
-        {"infinite position", with([&](AnimPayload& p) { p.meshes = anim_meshes(1, {mesh([](AnimMeshSpec& m) { m.vertices[0][0] = INFINITY; })}); }),
+        {"infinite position", with([&](AnimPayload& p) { p.meshes = anim_meshes(1, {mesh([](AnimMeshFields& m) { m.vertices[0][0] = INFINITY; })}); }),
          "non-finite authored value"},
-        {"NaN uv", with([&](AnimPayload& p) { p.meshes = anim_meshes(1, {mesh([](AnimMeshSpec& m) { m.uvs = {{NAN, 0}}; })}); }),
+        {"NaN uv", with([&](AnimPayload& p) { p.meshes = anim_meshes(1, {mesh([](AnimMeshFields& m) { m.uvs = {{NAN, 0}}; })}); }),
          "non-finite authored value"},
         {"no terminator", with([&](AnimPayload& p) { p.meshes = anim_meshes(1, {tri}); p.meshes.resize(p.meshes.size() - 4); p.commands.clear(); }),
          "truncated data"},
@@ -147,11 +147,11 @@ TEST(SplashAnimation, GroupsAndMeshes) {
 
     // Flags 8, surplus and missing uvs, slots given out of order.
     AnimPayload p = minimal_anim_payload();
-    AnimMeshSpec five = mesh([](AnimMeshSpec& m) {
+    AnimMeshFields five = mesh([](AnimMeshFields& m) {
         m.flags = 8;
         m.uvs = {{0.5f, 0.5f}, {1, 1}, {2, 2}, {3, 3}, {4, 4}};
     });
-    AnimMeshSpec one = mesh([](AnimMeshSpec& m) {
+    AnimMeshFields one = mesh([](AnimMeshFields& m) {
         m.slot = 1;
         m.uvs = {{0.25f, 0.75f}};
     });

@@ -110,11 +110,11 @@ TEST(SplashLe, ObjectAndPageFailures) {
     const ByteVec image = build_splash_image().bytes;
     struct Case {
         const char* what;
-        std::function<LeSpec()> make;
+        std::function<LeFields()> make;
         const char* reason;
     };
     auto one = [&](LeObject o) {
-        LeSpec s;
+        LeFields s;
         s.objects.push_back(std::move(o));
         return s;
     };
@@ -123,7 +123,7 @@ TEST(SplashLe, ObjectAndPageFailures) {
          "unsupported or ambiguous splash object"},
         {"two objects holding the table", [&] {
              // An object before the last one stores whole pages, so its size is rounded up.
-             LeSpec s = one(LeObject{0x2, std::uint32_t((image.size() + 4095) / 4096 * 4096), image});
+             LeFields s = one(LeObject{0x2, std::uint32_t((image.size() + 4095) / 4096 * 4096), image});
              s.objects.push_back(LeObject{0x2, 0, image});
              return s;
          }, "unsupported or ambiguous splash object"},
@@ -141,7 +141,7 @@ TEST(SplashLe, ObjectAndPageFailures) {
          }, "invalid data-object page range"},
         {"encoded page", [&] { LeObject o{0x2, 0, image}; o.page_type = 1; return one(o); },
          "unsupported encoded LE page"},
-        {"last page longer than a page", [&] { LeSpec s = one(LeObject{0x2, 0, image}); s.last_page_bytes_override = 4097; return s; },
+        {"last page longer than a page", [&] { LeFields s = one(LeObject{0x2, 0, image}); s.last_page_bytes_override = 4097; return s; },
          "invalid LE page size"},
     };
     for (const Case& c : cases) EXPECT_EQ(reason_of(write_le_executable(c.make())), c.reason) << c.what;
@@ -156,25 +156,25 @@ TEST(SplashLe, ObjectAndPageFailures) {
 TEST(SplashLe, ShortLastPage) {
     // Virtual size 5000 with two pages: the second must be the module's last page with at most 904 bytes.
     ByteVec small(5000, 0);
-    LeSpec padded;
+    LeFields padded;
     padded.objects.push_back(LeObject{0x2, 5000, small});
     padded.pad_last_page = true;
     EXPECT_EQ(reason_of(write_le_executable(padded)), "invalid LE page size");
-    LeSpec exact = padded;
+    LeFields exact = padded;
     exact.pad_last_page = false;  // last page of 904 bytes: loads, but holds no splash
     EXPECT_EQ(reason_of(write_le_executable(exact)), "unsupported or ambiguous splash object");
-    LeSpec not_last = exact;
+    LeFields not_last = exact;
     not_last.objects.push_back(LeObject{0x1, 0, ByteVec(100, 0)});  // now a later page is the module's last
     EXPECT_EQ(reason_of(write_le_executable(not_last)), "invalid LE page size");
 }
 
 TEST(SplashLe, ReadOnlyObjectsAreNotLoaded) {
     // A read-only object with a broken page table entry is passed over; the writable one is read.
-    LeSpec spec;
+    LeFields layout;
     LeObject readonly{0x1, 0, build_splash_image().bytes};
     readonly.page_type = 3;
-    spec.objects = {readonly, LeObject{0x2, 0, build_splash_image().bytes}};
-    EXPECT_TRUE(parse_glide_splash(write_le_executable(spec)).ok());
+    layout.objects = {readonly, LeObject{0x2, 0, build_splash_image().bytes}};
+    EXPECT_TRUE(parse_glide_splash(write_le_executable(layout)).ok());
 }
 
 TEST(SplashLe, TableAndContentFailures) {

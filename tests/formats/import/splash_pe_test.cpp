@@ -51,9 +51,9 @@ TEST(SplashPe, ResourceTreeCases) {
         {"language pointing at a directory", {res_dir("ANIM", {res_dir(101, {res_dir(1033, {res_data(1, payload)})})})}, "unexpected resource nesting"},
     };
     for (const Case& c : cases) {
-        PeSpec spec;
-        spec.root = c.root;
-        const ByteVec dll = write_pe_library(spec);
+        PeFields layout;
+        layout.root = c.root;
+        const ByteVec dll = write_pe_library(layout);
         if (c.reason) {
             EXPECT_EQ(reason_of(dll), c.reason) << c.what;
         } else {
@@ -77,9 +77,9 @@ TEST(SplashPe, HeaderCases) {
         {"no PE signature", [&] { ByteVec b = good; b[0x81] = 'X'; return b; }, "missing PE header"},
         {"PE offset past the end", [&] { ByteVec b = good; patch_u32le(b, 60, 0xFFFFFFFFu); return b; }, "missing PE header"},
         {"cut after the signature", [&] { return ByteVec(good.begin(), good.begin() + 0x80 + 10); }, "unsupported PE optional header"},
-        {"PE32+", [] { PeSpec s; s.magic = 0x20B; s.root = {res_dir("ANIM", {res_dir(101, {res_data(0, {1})})})}; return write_pe_library(s); },
+        {"PE32+", [] { PeFields s; s.magic = 0x20B; s.root = {res_dir("ANIM", {res_dir(101, {res_data(0, {1})})})}; return write_pe_library(s); },
          "unsupported PE optional header"},
-        {"short optional header", [] { PeSpec s; s.optional_size = 119; return write_pe_library(s); }, "unsupported PE optional header"},
+        {"short optional header", [] { PeFields s; s.optional_size = 119; return write_pe_library(s); }, "unsupported PE optional header"},
         {"section table past the end", [&] { ByteVec b = good; b[0x80 + 6] = 0x40; b[0x80 + 7] = 0; patch_u32le(b, 0x80 + 24 + 112, 0x7FFFFFF0u); return b; },
          "truncated data"},
         {"resource cut", [&] { return ByteVec(good.begin(), good.end() - 8); }, "truncated data"},
@@ -91,7 +91,7 @@ TEST(SplashPe, HeaderCases) {
 // root entries named ANIM all lead to one directory of `names` entries with id 101,
 // which all lead to one language directory of `languages` data entries.
 ByteVec shared_tree(std::uint16_t types, std::uint16_t names, std::uint16_t languages, const ByteVec& payload) {
-    const std::uint32_t va = PeSpec{}.section_va;
+    const std::uint32_t va = PeFields{}.section_va;
     const std::uint32_t name_at = 16 + 8u * types;
     const std::uint32_t names_at = name_at + 12;
     const std::uint32_t languages_at = names_at + 16 + 8u * names;
@@ -144,9 +144,9 @@ TEST(SplashPe, SharedSubdirectoriesCountOnceEachTimeTheyAreReached) {
         {"many shared paths to nothing", 65535, 65535, 0, "missing or ambiguous ANIM/101 resource"},
     };
     for (const Case& c : cases) {
-        PeSpec spec;
-        spec.raw_resources = shared_tree(c.types, c.names, c.languages, payload);
-        const ByteVec dll = write_pe_library(spec);
+        PeFields layout;
+        layout.raw_resources = shared_tree(c.types, c.names, c.languages, payload);
+        const ByteVec dll = write_pe_library(layout);
         if (c.reason) {
             EXPECT_EQ(reason_of(dll), c.reason) << c.what;
         } else {
@@ -178,25 +178,25 @@ TEST(SplashPe, OverlappingDirectoriesAreRefused) {
         put_u32le(rsrc, 100);
         put_u32le(rsrc, kClaimed << 16);
     }
-    PeSpec spec;
-    spec.raw_resources = rsrc;
-    EXPECT_EQ(reason_of(write_pe_library(spec)), "unexpected resource nesting");
+    PeFields layout;
+    layout.raw_resources = rsrc;
+    EXPECT_EQ(reason_of(write_pe_library(layout)), "unexpected resource nesting");
 }
 
 TEST(SplashPe, RvaMapping) {
     // A data entry whose range ends one byte past the section's raw data.
     const ByteVec payload = minimal_anim_payload().bytes();
-    PeSpec spec;
+    PeFields layout;
     ResNode data = res_data(1033, payload);
-    spec.root = {res_dir("ANIM", {res_dir(101, {data})})};
-    ByteVec dll = write_pe_library(spec);
-    PeSpec longer = spec;
+    layout.root = {res_dir("ANIM", {res_dir(101, {data})})};
+    ByteVec dll = write_pe_library(layout);
+    PeFields longer = layout;
     longer.root[0].children[0].children[0].size_override = std::int64_t(payload.size()) + 1;
     // The payload is the last thing in the section and is a multiple of 4 long, so one more byte leaves the section.
     ASSERT_EQ(payload.size() % 4, 0u);
     EXPECT_EQ(reason_of(write_pe_library(longer)), "resource RVA is outside initialized sections");
 
-    PeSpec with_empty = spec;
+    PeFields with_empty = layout;
     with_empty.extra_empty_section = true;  // looked at first, holds nothing
     EXPECT_TRUE(parse_glide_splash_dll(write_pe_library(with_empty)).ok());
 

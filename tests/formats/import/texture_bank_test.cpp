@@ -21,8 +21,8 @@ ByteVec frame_of(std::size_t n, unsigned seed) {
     return v;
 }
 
-TextureImageSpec image(std::uint16_t w, std::uint16_t h, std::vector<ByteVec> frames, std::uint16_t flags = 0) {
-    TextureImageSpec s;
+TextureImageFields image(std::uint16_t w, std::uint16_t h, std::vector<ByteVec> frames, std::uint16_t flags = 0) {
+    TextureImageFields s;
     s.width = w;
     s.height = h;
     s.flags = flags;
@@ -48,15 +48,15 @@ TEST(TextureBank, BankNames) {
 }
 
 TEST(TextureBank, ReadsSolidStillAndAnimatedRecords) {
-    TextureImageSpec still = image(64, 64, {frame_of(64 * 64, 3)}, 0x800);
+    TextureImageFields still = image(64, 64, {frame_of(64 * 64, 3)}, 0x800);
     still.words[0] = 11;
     still.words[1] = 22;
     still.words[2] = 33;
     still.words[3] = 44;
     still.words[4] = 55;
-    const TextureImageSpec narrow = image(64, 4, {frame_of(64 * 4, 5)});
-    const TextureImageSpec anim = image(6, 3, {frame_of(18, 1), frame_of(18, 2), frame_of(18, 7)});
-    const TextureImageSpec empty = image(9, 9, {});
+    const TextureImageFields narrow = image(64, 4, {frame_of(64 * 4, 5)});
+    const TextureImageFields anim = image(6, 3, {frame_of(18, 1), frame_of(18, 2), frame_of(18, 7)});
+    const TextureImageFields empty = image(9, 9, {});
     auto bank = parse_texture_bank(write_texture_bank("  STONE", {{17, {}}, {0, still}, {0, narrow}, {0, anim}, {0, empty}}));
     ASSERT_TRUE(bank) << bank.error().display();
     EXPECT_EQ(bank->name, "STONE");

@@ -26,7 +26,7 @@ ByteVec footer(std::uint32_t offset, std::uint32_t count, const char* tag = "RNA
 }  // namespace
 
 TEST(YkdReader, ReadsTextAndVoicedEntries) {
-    YkdAudioSpec audio{.type_id = 1, .sample_rate = 22050, .base_volume = 80, .loop_flag = 1, .loop_offset = 2,
+    YkdAudioFields audio{.type_id = 1, .sample_rate = 22050, .base_volume = 80, .loop_flag = 1, .loop_offset = 2,
                        .loop_end = 6, .pcm = {1, 2, 3, 4, 5, 6}};
     ByteVec text_only = ykd_payload("Hello there", std::nullopt);
     text_only.push_back(0x55);  // extra bytes after the text are ignored
