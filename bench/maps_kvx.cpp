@@ -5,9 +5,9 @@
 #include "fixtures/kvx_sample.hpp"
 #include "fixtures/kvx_writer.hpp"
 #include "fixtures/script_assembler.hpp"
-#include "formats/import/kvx_container.hpp"
-#include "formats/import/kvx_metadata.hpp"
-#include "formats/import/kvx_script_program.hpp"
+#include "formats/import/kvx/kvx_container.hpp"
+#include "formats/import/kvx/kvx_metadata.hpp"
+#include "formats/import/kvx/kvx_script_program.hpp"
 #include "formats/import/vrel_def.hpp"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "formats/import/primitives.hpp"
+#include "formats/gltf/primitives.hpp"
 
 namespace {
 

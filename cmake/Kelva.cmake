@@ -2,7 +2,8 @@
 
 # kelva_module(<folder> [DEPS targets...])
 # Builds every .cpp under src/<folder> (recursively) into the library
-# kelva_<folder with / replaced by _>. A folder without sources yet becomes an
+# kelva_<folder with / replaced by _>; sub-folders of a module that group one
+# namespace's files belong to the module's library. A folder without sources yet becomes an
 # interface library so that dependents can name it already.
 function(kelva_module folder)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
@@ -39,9 +40,16 @@ function(kelva_discover_tests)
     string(REPLACE "/" "_" folder_name "${folder}")
     set(exe test_${folder_name}_${stem})
     add_executable(${exe} ${source})
-    set(module kelva_${folder_name})
+    # A sub-folder without its own library belongs to the nearest folder above that has one.
+    set(module_folder "${folder}")
+    string(REPLACE "/" "_" module_name "${module_folder}")
+    while(NOT TARGET kelva_${module_name} AND module_folder MATCHES "/")
+      get_filename_component(module_folder "${module_folder}" DIRECTORY)
+      string(REPLACE "/" "_" module_name "${module_folder}")
+    endwhile()
+    set(module kelva_${module_name})
     if(NOT TARGET ${module})
-      message(FATAL_ERROR "test ${rel} has no library ${module} to test")
+      message(FATAL_ERROR "test ${rel} has no library to test")
     endif()
     target_link_libraries(${exe} PRIVATE ${module} kelva_fixtures GTest::gtest_main GTest::gmock)
     target_compile_definitions(${exe} PRIVATE

@@ -25,7 +25,7 @@ void check(const Console& c) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    (void)kelva_console::preferences::parse_cpf({data, size});
+    (void)olvex::import::cpf::parse_cpf({data, size});
     std::vector<std::string> warnings;
     const kelva_console::values::SymbolLookup lookup =
         [](const std::string& name) -> kelva_base::Result<std::optional<std::uint32_t>> {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "formats/import/menu_ini.hpp"
+#include "formats/import/menu_ini/menu_ini.hpp"
 #include "formats/import/menu_movies.hpp"
 #include "formats/import/menu_settings.hpp"
 

@@ -4,12 +4,12 @@
 #include <cstdint>
 #include <string_view>
 
-#include "formats/import/combat_ini.hpp"
-#include "formats/import/ini_document.hpp"
-#include "formats/import/item_ini.hpp"
+#include "formats/import/menu_ini/combat_ini.hpp"
+#include "formats/import/menu_ini/ini_document.hpp"
+#include "formats/import/menu_ini/item_ini.hpp"
 #include "formats/import/player_settings.hpp"
-#include "formats/import/system_ini.hpp"
-#include "formats/import/system_ini_strict.hpp"
+#include "formats/import/menu_ini/system_ini.hpp"
+#include "formats/import/menu_ini/system_ini_strict.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -5,11 +5,11 @@
 #include <span>
 
 #include "base/json.hpp"
-#include "formats/import/kvx_container.hpp"
-#include "formats/import/kvx_listing.hpp"
-#include "formats/import/kvx_metadata.hpp"
-#include "formats/import/kvx_script_header.hpp"
-#include "formats/import/kvx_script_program.hpp"
+#include "formats/import/kvx/kvx_container.hpp"
+#include "formats/import/kvx/kvx_listing.hpp"
+#include "formats/import/kvx/kvx_metadata.hpp"
+#include "formats/import/kvx/kvx_script_header.hpp"
+#include "formats/import/kvx/kvx_script_program.hpp"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "formats/import/fnt.hpp"
-#include "formats/import/fnt_ttf.hpp"
+#include "formats/import/fnt/fnt.hpp"
+#include "formats/import/fnt/fnt_ttf.hpp"
 #include "text/bitmap_font.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

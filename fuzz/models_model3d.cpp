@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "formats/import/model3d.hpp"
-#include "formats/import/primitives.hpp"
+#include "formats/gltf/primitives.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     namespace m3d = olvex::import::model3d;

@@ -4,7 +4,7 @@
 #include <span>
 
 #include "formats/import/splash_le.hpp"
-#include "formats/import/splash_pe.hpp"
+#include "formats/import/glide_splash_dll/splash_pe.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::span<const std::uint8_t> bytes(data, size);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/error.hpp"
+#include "formats/import/cpf.hpp"
 
 namespace kelva_console::editor {
 
@@ -33,16 +34,8 @@ struct PendingLine {
     bool operator==(const PendingLine&) const = default;
 };
 
-struct ConsolePreferences {
-    std::uint32_t font = 0;
-    std::uint32_t shadow = 0;
-    std::array<std::uint32_t, 4> colors = {0, 13, 9, 0};
-    std::int32_t hex_lines = 16;
-    std::uint32_t paper_disabled = 0;
-    std::uint8_t background = 0;
-    std::int32_t screen_limit = 0;
-    bool operator==(const ConsolePreferences&) const = default;
-};
+// The record SALTMERE.CPF holds.
+using ConsolePreferences = olvex::import::cpf::ConsolePreferences;
 
 // Where the console's preference file and log go; the application supplies it.
 class ConsoleStorage {

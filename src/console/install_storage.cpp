@@ -1,6 +1,6 @@
 #include "console/install_storage.hpp"
 
-#include "console/preferences.hpp"
+#include "formats/import/cpf.hpp"
 #include "game/local_files.hpp"
 
 namespace kelva_console {
@@ -20,7 +20,7 @@ kelva_base::Result<std::optional<ConsolePreferences>> InstallFileStore::load() {
     for (const fs::path& candidate : {local / kPreferenceFile, install_root_ / kPreferenceFile}) {
         KELVA_TRY_ASSIGN(auto bytes, local_files::read_file(candidate));
         if (!bytes) continue;
-        auto parsed = preferences::parse_cpf(*bytes);
+        auto parsed = olvex::import::cpf::parse_cpf(*bytes);
         if (!parsed) return parsed.error().to_error().context(candidate.string());
         return std::optional<ConsolePreferences>(parsed.value());
     }
@@ -29,7 +29,7 @@ kelva_base::Result<std::optional<ConsolePreferences>> InstallFileStore::load() {
 
 kelva_base::Status InstallFileStore::save(const ConsolePreferences& prefs) {
     KELVA_TRY_ASSIGN(const fs::path local, local_files::check_outside_install(install_root_, local_root_));
-    const auto bytes = preferences::cpf_bytes(prefs);
+    const auto bytes = olvex::import::cpf::cpf_bytes(prefs);
     return local_files::write_file_atomic(local / kPreferenceFile, bytes);
 }
 

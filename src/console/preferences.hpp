@@ -1,6 +1,6 @@
 #pragma once
-// The console's display preferences: the `console` command, the 40-byte
-// preference file SALTMERE.CPF and the text of CONSOLE.LOG.
+// The console's display preferences: the `console` command and the text of
+// CONSOLE.LOG (the preference file's reader is olvex::import::cpf).
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -11,7 +11,6 @@
 
 #include "base/error.hpp"
 #include "console/editor.hpp"
-#include "formats/import/error.hpp"
 
 namespace kelva_console::preferences {
 
@@ -19,12 +18,9 @@ using editor::Console;
 using editor::ConsoleLine;
 using editor::ConsolePreferences;
 
-inline constexpr std::size_t kCpfSize = 40;
 inline constexpr std::string_view kUsage =
     "console clear / write / save / show / font / shadow / paper / col0..3 / hex,number / limit,number";
 
-olvex::OlvexResult<ConsolePreferences> parse_cpf(std::span<const std::uint8_t> bytes);
-std::array<std::uint8_t, kCpfSize> cpf_bytes(const ConsolePreferences& preferences);
 // "> " before input lines, one blank before report lines, a line feed after each.
 std::string log_text(const std::vector<ConsoleLine>& lines);
 

@@ -1,6 +1,6 @@
 #include "game/cheat_files.hpp"
 
-#include "formats/import/system_ini.hpp"
+#include "formats/import/menu_ini/system_ini.hpp"
 #include "game/local_files.hpp"
 
 namespace kelva_game::cheats {

@@ -8,6 +8,7 @@
 #include "game/state.hpp"
 #include "main/application.hpp"
 #include "main/run.hpp"
+#include "main/session/launch_slot.hpp"
 
 namespace kelva {
 

@@ -20,13 +20,6 @@ struct InitialScene {
     std::string world;
 };
 
-namespace session {
-// The slot named by --load-slot, restored once the application runs.
-struct LaunchSlot {
-    std::uint16_t slot = 0;
-};
-}  // namespace session
-
 // Sends the success exit request once the primary window was asked to close.
 void exit_when_primary_window_closes(kelva_engine::MessageReader<kelva_app::WindowCloseRequested> closes,
                                      kelva_engine::MessageWriter<kelva_engine::AppExit> exits);

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "formats/import/fnt.hpp"
+#include "formats/import/fnt/fnt.hpp"
 #include "formats/import/ini_text.hpp"
 
 namespace kelva_text::bitmap_font {

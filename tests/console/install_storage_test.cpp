@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "console/preferences.hpp"
+#include "formats/import/cpf.hpp"
 #include "fixtures/cpf_writer.hpp"
 #include "fixtures/tools.hpp"
 
@@ -141,7 +142,7 @@ TEST(ConsoleFiles, SaveAndWriteGoToTheLocalRoot) {
     ASSERT_TRUE(console.storage->save(console.preferences).ok());
     const auto written = kelva_fixtures::read_file(f.local / "SALTMERE.CPF");
     ASSERT_EQ(written.size(), 40u);
-    EXPECT_EQ(preferences::parse_cpf(std::vector<std::uint8_t>(written.begin(), written.end())).value(),
+    EXPECT_EQ(olvex::import::cpf::parse_cpf(std::vector<std::uint8_t>(written.begin(), written.end())).value(),
               console.preferences);
     ASSERT_TRUE(console.storage->write_log(preferences::log_text(console.lines)).ok());
     EXPECT_EQ(kelva_fixtures::read_file(f.local / "CONSOLE.LOG"), " SaltMere Console\n> \n");

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "fixtures/fnt_writer.hpp"
-#include "formats/import/fnt.hpp"
+#include "formats/import/fnt/fnt.hpp"
 
 using namespace kelva_text::bitmap_font;
 using kelva_fixtures::ByteVec;

@@ -8,8 +8,8 @@
 
 #include "fixtures/fnt_writer.hpp"
 #include "fixtures/tools.hpp"
-#include "formats/import/fnt.hpp"
-#include "formats/import/fnt_ttf.hpp"
+#include "formats/import/fnt/fnt.hpp"
+#include "formats/import/fnt/fnt_ttf.hpp"
 
 using namespace kelva_fixtures;
 using namespace olvex::import;

@@ -42,13 +42,4 @@ std::string_view game_file_kind_name(GameFileKind kind) {
     return {};
 }
 
-std::optional<std::pair<std::int32_t, std::int32_t>> parse_int_pair(std::string_view text) {
-    const auto comma = text.find(',');
-    if (comma == std::string_view::npos) return std::nullopt;
-    const auto left = ini_text::parse_i32(ini_text::trim(text.substr(0, comma)));
-    const auto right = ini_text::parse_i32(ini_text::trim(text.substr(comma + 1)));
-    if (!left || !right) return std::nullopt;
-    return std::pair{*left, *right};
-}
-
 }  // namespace olvex::import

@@ -1,9 +1,8 @@
 #pragma once
-// The kind of a game file by its extension, and the "a,b" integer pair value.
+// The kind of a game file by its extension.
 #include <cstdint>
 #include <optional>
 #include <string_view>
-#include <utility>
 
 namespace olvex::import {
 
@@ -15,8 +14,5 @@ enum class GameFileKind : std::uint8_t {
 std::optional<GameFileKind> game_file_kind_from_extension(std::string_view extension);
 // The kind's name as shown in diagnostics ("Model3dc").
 std::string_view game_file_kind_name(GameFileKind kind);
-
-// Two signed 32-bit integers split at the first ',', each side trimmed.
-std::optional<std::pair<std::int32_t, std::int32_t>> parse_int_pair(std::string_view text);
 
 }  // namespace olvex::import

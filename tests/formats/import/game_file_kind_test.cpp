@@ -17,13 +17,3 @@ TEST(GameFileKind, ExtensionsInAnyCase) {
     EXPECT_EQ(game_file_kind_name(GameFileKind::Model3dc), "Model3dc");
     EXPECT_EQ(static_cast<int>(GameFileKind::Anm), 18);
 }
-
-TEST(GameFileKind, IntegerPairs) {
-    using Pair = std::pair<std::int32_t, std::int32_t>;
-    EXPECT_EQ(parse_int_pair(" 10 , -20 "), Pair(10, -20));
-    EXPECT_EQ(parse_int_pair("+5,+6"), Pair(5, 6));
-    EXPECT_EQ(parse_int_pair("-2147483648,2147483647"), Pair(INT32_MIN, INT32_MAX));
-    EXPECT_EQ(parse_int_pair("\xE3\x80\x80" "1,2\xC2\xA0"), Pair(1, 2));
-    for (const char* text : {"10,20,30", "10", ",5", "5,", "2147483648,0", "1 2,3", "", ","})
-        EXPECT_FALSE(parse_int_pair(text)) << text;
-}

@@ -1,0 +1,146 @@
+#include "formats/import/menu_ini/combat_ini.hpp"
+
+#include "formats/import/menu_ini/ini_document.hpp"
+#include "formats/import/ini_text.hpp"
+
+namespace olvex::import::menu_ini {
+
+namespace t = olvex::import::ini_text;
+
+namespace {
+
+#define KELVA_FIELD(getter, key)                  \
+    do {                                          \
+        auto r = section.getter(#key);            \
+        if (!r.ok()) return std::move(r).error(); \
+        record.key = std::move(r).value();        \
+    } while (0)
+
+// Code fields: absent when empty, else a signed 32-bit number.
+#define KELVA_CODE(parser, key)                                                            \
+    do {                                                                                   \
+        if (const IniEntry* e = section.find(#key); e != nullptr && !e->value.empty()) {   \
+            record.key = parser(e->value);                                                 \
+            if (!record.key) return section.value_error(#key, *e, kExpectTypeCode);        \
+        }                                                                                  \
+    } while (0)
+
+OlvexResult<CombatIni> read_misc(const IniSection& section) {
+    CombatIni record;
+    KELVA_FIELD(get_i32, sword_clank_1);
+    KELVA_FIELD(get_i32, sword_clank_2);
+    KELVA_FIELD(get_i32, non_engaged_dist);
+    KELVA_FIELD(get_i32, in_face_dist);
+    KELVA_FIELD(get_i32, non_engaged_spacing);
+    KELVA_FIELD(get_i32, in_combat_threshold);
+    KELVA_FIELD(get_bool, player_can_die);
+    KELVA_FIELD(get_i32, kelva_defend_interval);
+    KELVA_FIELD(get_i32, node_timer);
+    KELVA_FIELD(get_u32, max_taunts);
+    return record;
+}
+
+OlvexResult<CombatAttack> read_attack(const IniSection& section) {
+    CombatAttack record;
+    KELVA_CODE(parse_attack_type_code, type);
+    KELVA_FIELD(get_i32, arc);
+    KELVA_FIELD(get_i32, arc_center);
+    KELVA_CODE(parse_elevation_code, elevation);
+    KELVA_FIELD(get_i32, min_range);
+    KELVA_FIELD(get_i32, max_range);
+    KELVA_FIELD(get_i32, first_collide_frame);
+    KELVA_FIELD(get_i32, collide_duration);
+    KELVA_FIELD(get_i32, damage);
+    KELVA_FIELD(get_i32, force);
+    KELVA_FIELD(get_i32, defense);
+    KELVA_FIELD(get_i32, first_defend_frame);
+    KELVA_FIELD(get_i32, defend_duration);
+    KELVA_FIELD(get_i32, animation);
+    KELVA_FIELD(get_i32, col_vertex);
+    KELVA_FIELD(get_i32, col_sphere_size);
+    KELVA_FIELD(get_u32, num_attacks);
+    KELVA_FIELD(get_u32, attack00);
+    KELVA_FIELD(get_u32, attack01);
+    KELVA_FIELD(get_u32, attack02);
+    return record;
+}
+
+OlvexResult<CombatDefend> read_defend(const IniSection& section) {
+    CombatDefend record;
+    KELVA_FIELD(get_i32, arc);
+    KELVA_FIELD(get_i32, min_range);
+    KELVA_FIELD(get_i32, max_range);
+    KELVA_FIELD(get_i32, first_collide_frame);
+    KELVA_FIELD(get_i32, collide_duration);
+    KELVA_FIELD(get_i32, animation);
+    return record;
+}
+
+OlvexResult<CombatTaunt> read_taunt(const IniSection& section) {
+    CombatTaunt record;
+    KELVA_CODE(parse_taunt_type_code, type);
+    KELVA_FIELD(get_string, ykd_label);
+    KELVA_FIELD(get_i32, animation);
+    return record;
+}
+
+#undef KELVA_FIELD
+#undef KELVA_CODE
+
+template <class Record, class Reader>
+OlvexResult<bool> add_entry(std::map<std::uint32_t, Record>& table, const IniSection& section, std::uint32_t number,
+                            Reader reader) {
+    auto record = reader(section);
+    if (!record.ok()) return std::move(record).error();
+    if (!table.emplace(number, std::move(record).value()).second)
+        return OlvexError::parse("COMBAT.INI [" + section.name + "]: duplicate numeric section index " +
+                                 std::to_string(number));
+    return true;
+}
+
+}  // namespace
+
+std::optional<AttackTypeCode> parse_attack_type_code(std::string_view text) {
+    const auto n = t::parse_i32(text);
+    return n ? std::optional(AttackTypeCode{*n}) : std::nullopt;
+}
+
+std::optional<ElevationCode> parse_elevation_code(std::string_view text) {
+    const auto n = t::parse_i32(text);
+    return n ? std::optional(ElevationCode{*n}) : std::nullopt;
+}
+
+std::optional<TauntTypeCode> parse_taunt_type_code(std::string_view text) {
+    const auto n = t::parse_i32(text);
+    return n ? std::optional(TauntTypeCode{*n}) : std::nullopt;
+}
+
+OlvexResult<CombatIni> parse_combat_ini(std::string_view text) {
+    auto parsed = parse_ini_document(text, "COMBAT.INI");
+    if (!parsed.ok()) return std::move(parsed).error();
+    const IniSection* misc = parsed->section("misc");
+    if (misc == nullptr) return missing_section("COMBAT.INI", "misc");
+    auto read = read_misc(*misc);
+    if (!read.ok()) return std::move(read).error();
+    CombatIni ini = std::move(read).value();
+
+    for (const auto& [name, section] : parsed->sections) {
+        std::string_view prefix;
+        for (std::string_view p : {"attack", "defend", "taunt"}) {
+            if (name.compare(0, p.size(), p) == 0) {
+                prefix = p;
+                break;
+            }
+        }
+        if (prefix.empty()) continue;
+        const auto number = t::parse_u32(std::string_view(name).substr(prefix.size()));
+        if (!number) return OlvexError::parse("COMBAT.INI [" + name + "]: invalid section index");
+        OlvexResult<bool> added = prefix == "attack"   ? add_entry(ini.attacks, section, *number, read_attack)
+                                  : prefix == "defend" ? add_entry(ini.defends, section, *number, read_defend)
+                                                       : add_entry(ini.taunts, section, *number, read_taunt);
+        if (!added.ok()) return std::move(added).error();
+    }
+    return ini;
+}
+
+}  // namespace olvex::import::menu_ini
