@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "formats/import/kvx_script_program.hpp"
+#include "formats/import/kvx/kvx_script_program.hpp"
 #include "vrel/names.hpp"
 
 namespace kelva_vrel {
