@@ -35,26 +35,31 @@ Result<Bytes> ByteReader::bytes(std::size_t count) {
     return out;
 }
 
-#define KELVA_READ(type, size, expr)                  \
-    if (remaining() < size) return overrun(size);     \
-    const std::uint8_t* p = data_.data() + pos_;      \
-    pos_ += size;                                     \
-    return static_cast<type>(expr)
+template <std::size_t N, auto Load>
+Result<decltype(Load(nullptr))> ByteReader::take() {
+    if (remaining() < N) return overrun(N);
+    const std::uint8_t* p = data_.data() + pos_;
+    pos_ += N;
+    return Load(p);
+}
 
-Result<std::uint8_t> ByteReader::u8() { KELVA_READ(std::uint8_t, 1, p[0]); }
-Result<std::int8_t> ByteReader::i8() { KELVA_READ(std::int8_t, 1, p[0]); }
-Result<std::uint16_t> ByteReader::u16le() { KELVA_READ(std::uint16_t, 2, load_u16le(p)); }
-Result<std::int16_t> ByteReader::i16le() { KELVA_READ(std::int16_t, 2, load_u16le(p)); }
-Result<std::uint32_t> ByteReader::u32le() { KELVA_READ(std::uint32_t, 4, load_u32le(p)); }
-Result<std::int32_t> ByteReader::i32le() { KELVA_READ(std::int32_t, 4, load_u32le(p)); }
-Result<std::uint64_t> ByteReader::u64le() { KELVA_READ(std::uint64_t, 8, load_u64le(p)); }
-Result<float> ByteReader::f32le() { KELVA_READ(float, 4, std::bit_cast<float>(load_u32le(p))); }
-Result<double> ByteReader::f64le() { KELVA_READ(double, 8, std::bit_cast<double>(load_u64le(p))); }
-Result<std::uint16_t> ByteReader::u16be() { KELVA_READ(std::uint16_t, 2, load_u16be(p)); }
-Result<std::int16_t> ByteReader::i16be() { KELVA_READ(std::int16_t, 2, load_u16be(p)); }
-Result<std::uint32_t> ByteReader::u32be() { KELVA_READ(std::uint32_t, 4, load_u32be(p)); }
-Result<std::int32_t> ByteReader::i32be() { KELVA_READ(std::int32_t, 4, load_u32be(p)); }
+namespace {
+std::uint8_t load_u8(const std::uint8_t* p) { return p[0]; }
+std::int8_t load_i8(const std::uint8_t* p) { return static_cast<std::int8_t>(p[0]); }
+}  // namespace
 
-#undef KELVA_READ
+Result<std::uint8_t> ByteReader::u8() { return take<1, load_u8>(); }
+Result<std::int8_t> ByteReader::i8() { return take<1, load_i8>(); }
+Result<std::uint16_t> ByteReader::u16le() { return take<2, load_u16le>(); }
+Result<std::int16_t> ByteReader::i16le() { return take<2, load_i16le>(); }
+Result<std::uint32_t> ByteReader::u32le() { return take<4, load_u32le>(); }
+Result<std::int32_t> ByteReader::i32le() { return take<4, load_i32le>(); }
+Result<std::uint64_t> ByteReader::u64le() { return take<8, load_u64le>(); }
+Result<float> ByteReader::f32le() { return take<4, load_f32le>(); }
+Result<double> ByteReader::f64le() { return take<8, load_f64le>(); }
+Result<std::uint16_t> ByteReader::u16be() { return take<2, load_u16be>(); }
+Result<std::int16_t> ByteReader::i16be() { return take<2, load_i16be>(); }
+Result<std::uint32_t> ByteReader::u32be() { return take<4, load_u32be>(); }
+Result<std::int32_t> ByteReader::i32be() { return take<4, load_i32be>(); }
 
 }  // namespace kelva_base

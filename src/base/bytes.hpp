@@ -30,6 +30,13 @@ inline std::uint32_t load_u32be(const std::uint8_t* p) {
 inline std::uint64_t load_u64le(const std::uint8_t* p) {
     return std::uint64_t(load_u32le(p)) | (std::uint64_t(load_u32le(p + 4)) << 32);
 }
+// Signed and float loads: the same bytes, reinterpreted (two's complement, IEEE 754).
+inline std::int16_t load_i16le(const std::uint8_t* p) { return static_cast<std::int16_t>(load_u16le(p)); }
+inline std::int32_t load_i32le(const std::uint8_t* p) { return static_cast<std::int32_t>(load_u32le(p)); }
+inline std::int16_t load_i16be(const std::uint8_t* p) { return static_cast<std::int16_t>(load_u16be(p)); }
+inline std::int32_t load_i32be(const std::uint8_t* p) { return static_cast<std::int32_t>(load_u32be(p)); }
+inline float load_f32le(const std::uint8_t* p) { return std::bit_cast<float>(load_u32le(p)); }
+inline double load_f64le(const std::uint8_t* p) { return std::bit_cast<double>(load_u64le(p)); }
 
 // Checked fixed-offset reads: false when [offset, offset + size) does not fit.
 inline bool fits(Bytes data, std::size_t offset, std::size_t size) {
@@ -70,6 +77,9 @@ public:
 
 private:
     Error overrun(std::size_t wanted) const;
+    // Loads N bytes from the current position and moves past them.
+    template <std::size_t N, auto Load>
+    Result<decltype(Load(nullptr))> take();
 
     Bytes data_;
     std::size_t pos_ = 0;

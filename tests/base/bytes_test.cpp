@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cmath>
 #include <vector>
 
 using kelva_base::ByteReader;
@@ -37,4 +39,22 @@ TEST(ByteReader, ReadsPastTheEndAreErrorsAndDoNotMove) {
     EXPECT_FALSE(r.bytes(static_cast<std::size_t>(-1)).ok());
     EXPECT_FALSE(kelva_base::fits(data, 2, static_cast<std::size_t>(-1)));
     EXPECT_TRUE(kelva_base::fits(data, 3, 0));
+}
+
+TEST(FixedOffsetLoads, SignedAndFloatReinterpretTheSameBytes) {
+    const std::uint8_t neg[] = {0xFE, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00};
+    EXPECT_EQ(kelva_base::load_i16le(neg), -2);
+    EXPECT_EQ(kelva_base::load_i32le(neg), -2);
+    EXPECT_EQ(kelva_base::load_i16be(neg), -257);
+    EXPECT_EQ(kelva_base::load_i32be(neg), -16777217);
+    const std::uint8_t extremes[] = {0x00, 0x80, 0x00, 0x00, 0x00, 0x80};
+    EXPECT_EQ(kelva_base::load_i16le(extremes), INT16_MIN);
+    EXPECT_EQ(kelva_base::load_i32le(extremes + 2), INT32_MIN);
+    // -0.0f and a NaN payload keep their bits.
+    const std::uint8_t minus_zero[] = {0x00, 0x00, 0x00, 0x80};
+    EXPECT_TRUE(std::signbit(kelva_base::load_f32le(minus_zero)));
+    const std::uint8_t nan[] = {0x01, 0x00, 0xC0, 0x7F};
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(kelva_base::load_f32le(nan)), 0x7FC00001u);
+    const std::uint8_t one[] = {0, 0, 0, 0, 0, 0, 0xF0, 0x3F};
+    EXPECT_EQ(kelva_base::load_f64le(one), 1.0);
 }
