@@ -1,6 +1,8 @@
 #pragma once
 // Errors are values: a message plus the chain of causes that led to it.
 #include <cassert>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
@@ -8,17 +10,34 @@
 
 namespace kelva_base {
 
+// Where in a text a failure was found; both 1-based.
+struct Position {
+    std::uint64_t line = 0;
+    std::uint64_t column = 0;
+    bool operator==(const Position&) const = default;
+};
+
 class Error {
 public:
     Error() = default;
     explicit Error(std::string message) : message_(std::move(message)) {}
+    // The one conversion point of the richer error types (JSON reading, the game-file readers):
+    // their display text as the message, their kind's name, the place in the text, and the
+    // errors they wrap as causes.
+    Error(std::string message, std::string kind, std::optional<Position> position,
+          std::vector<std::string> causes = {})
+        : message_(std::move(message)), kind_(std::move(kind)), position_(position), causes_(std::move(causes)) {}
 
     // Wraps this error under a new, outer message; the old message becomes the first cause.
+    // Kind and position stay: they describe the failure the chain started from.
     [[nodiscard]] Error context(std::string outer) const&;
     [[nodiscard]] Error context(std::string outer) &&;
 
     const std::string& message() const { return message_; }
     const std::vector<std::string>& causes() const { return causes_; }
+    // The name of the failure's kind ("Parse", "Io"...); empty when it has none.
+    const std::string& kind() const { return kind_; }
+    const std::optional<Position>& position() const { return position_; }
 
     // "message: cause: cause" — the form used wherever an error is logged with its causes.
     std::string chained() const;
@@ -27,6 +46,8 @@ public:
 
 private:
     std::string message_;
+    std::string kind_;
+    std::optional<Position> position_;
     std::vector<std::string> causes_;
 };
 

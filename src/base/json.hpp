@@ -44,7 +44,10 @@ public:
     std::uint64_t column() const { return column_; }
     // "message at line L column C", or the bare message without a position.
     std::string text() const;
-    kelva_base::Error to_error() const { return kelva_base::Error(text()); }
+    // The text() as message, with the position when there is one.
+    kelva_base::Error to_error() const {
+        return kelva_base::Error(text(), {}, line_ == 0 ? std::nullopt : std::optional(kelva_base::Position{line_, column_}));
+    }
 
     bool operator==(const Error&) const = default;
 

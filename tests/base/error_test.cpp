@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/json.hpp"
+
 using kelva_base::Error;
 using kelva_base::Result;
 using kelva_base::Status;
@@ -15,6 +17,23 @@ TEST(Error, ChainedFormJoinsCausesOutermostFirst) {
     ASSERT_EQ(outer.causes().size(), 2u);
     EXPECT_EQ(outer.causes()[0], "cannot write slot 3");
     EXPECT_EQ(Error("alone").chained(), "alone");
+}
+
+TEST(Error, KindAndPositionSurviveContext) {
+    const Error json = kelva_base::json::Error("expected `,` or `}`", 2, 9).to_error();
+    EXPECT_EQ(json.message(), "expected `,` or `}` at line 2 column 9");
+    EXPECT_EQ(json.position(), (kelva_base::Position{2, 9}));
+    EXPECT_TRUE(json.kind().empty());
+    EXPECT_FALSE(kelva_base::json::Error("EOF", 0, 0).to_error().position());
+
+    const Error kinded("Parse error: bad header", "Parse", kelva_base::Position{4, 1}, {"bad header"});
+    const Error outer = kinded.context("reading SYSTEM.INI");
+    EXPECT_EQ(outer.message(), "reading SYSTEM.INI");
+    EXPECT_EQ(outer.kind(), "Parse");
+    EXPECT_EQ(outer.position(), (kelva_base::Position{4, 1}));
+    EXPECT_EQ(outer.chained(), "reading SYSTEM.INI: Parse error: bad header: bad header");
+    EXPECT_FALSE(Error("plain").position());
+    EXPECT_NE(Error("x"), Error("x", "Parse", std::nullopt));
 }
 
 namespace {

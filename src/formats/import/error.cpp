@@ -2,17 +2,12 @@
 
 namespace olvex {
 
-std::string JsonError::display() const {
-    if (line == 0) return message;
-    return message + " at line " + std::to_string(line) + " column " + std::to_string(column);
-}
-
 OlvexError OlvexError::io(std::error_code code, std::string message) {
     if (message.empty()) message = code.message();
     return OlvexError(IoError{code, std::move(message)});
 }
 OlvexError OlvexError::parse(std::string message) { return OlvexError(Parse{std::move(message)}); }
-OlvexError OlvexError::serialize(JsonError error) { return OlvexError(std::move(error)); }
+OlvexError OlvexError::serialize(kelva_base::Error error) { return OlvexError(std::move(error)); }
 OlvexError OlvexError::gltf(std::string message) { return OlvexError(GltfError{std::move(message)}); }
 OlvexError OlvexError::conversion(std::string message) { return OlvexError(Conversion{std::move(message)}); }
 OlvexError OlvexError::file(std::string path, std::string message) {
@@ -28,7 +23,7 @@ std::string OlvexError::message() const {
     switch (kind()) {
         case Kind::Io: return std::get<IoError>(payload_).message;
         case Kind::Parse: return std::get<Parse>(payload_).message;
-        case Kind::Serialize: return std::get<JsonError>(payload_).display();
+        case Kind::Serialize: return std::get<kelva_base::Error>(payload_).message();
         case Kind::Gltf: return std::get<GltfError>(payload_).message;
         case Kind::Conversion: return std::get<Conversion>(payload_).message;
         case Kind::File: return std::get<FileError>(payload_).message;
@@ -48,10 +43,26 @@ std::string OlvexError::display() const {
     return {};
 }
 
+namespace {
+constexpr const char* kKindNames[] = {"Io", "Parse", "Serialize", "Gltf", "Conversion", "File"};
+}
+
 std::string OlvexError::diagnostic() const {
-    static constexpr const char* names[] = {"Io", "Parse", "Serialize", "Gltf", "Conversion", "File"};
     if (kind() == Kind::File) return "File { path: " + path() + ", message: " + message() + " }";
-    return std::string(names[static_cast<int>(kind())]) + "(" + message() + ")";
+    return std::string(kKindNames[static_cast<int>(kind())]) + "(" + message() + ")";
+}
+
+kelva_base::Error OlvexError::to_error() const {
+    std::vector<std::string> causes;
+    std::optional<kelva_base::Position> position;
+    if (const auto* json = std::get_if<kelva_base::Error>(&payload_)) {
+        position = json->position();
+        causes.push_back(json->message());
+        causes.insert(causes.end(), json->causes().begin(), json->causes().end());
+    } else if (auto wrapped = cause()) {
+        causes.push_back(std::move(*wrapped));
+    }
+    return kelva_base::Error(display(), kKindNames[static_cast<int>(kind())], position, std::move(causes));
 }
 
 std::optional<std::string> OlvexError::cause() const {

@@ -11,32 +11,14 @@
 
 namespace olvex {
 
-// An operating-system I/O failure, kept with the system's own message.
-struct IoError {
-    std::error_code code;
-    std::string message;
-};
-
-// A failure of the JSON reader or writer: message plus position (line 0 = none).
-struct JsonError {
-    std::string message;
-    std::uint64_t line = 0;
-    std::uint64_t column = 0;
-    std::string display() const;
-};
-
-// A failure reported by the glTF reader or writer.
-struct GltfError {
-    std::string message;
-};
-
 class OlvexError {
 public:
     enum class Kind : std::uint8_t { Io, Parse, Serialize, Gltf, Conversion, File };
 
     static OlvexError io(std::error_code code, std::string message = {});
     static OlvexError parse(std::string message);
-    static OlvexError serialize(JsonError error);
+    // A JSON reading or writing failure, as its to_error() gives it (text and position kept).
+    static OlvexError serialize(kelva_base::Error error);
     static OlvexError gltf(std::string message);
     static OlvexError conversion(std::string message);
     // A failed operation on a named file: "File operation error on '{path}': {message}".
@@ -56,18 +38,25 @@ public:
     // The path text of a File error; empty for the other kinds.
     std::string path() const;
 
-    kelva_base::Error to_error() const { return kelva_base::Error(display()); }
+    // The display text as message, the kind's name, the wrapped error as the cause (and
+    // its position, for Serialize).
+    kelva_base::Error to_error() const;
 
     bool operator==(const OlvexError& other) const { return display() == other.display() && kind() == other.kind(); }
 
 private:
+    struct IoError {
+        std::error_code code;
+        std::string message;
+    };
     struct Parse { std::string message; };
     struct Conversion { std::string message; };
+    struct GltfError { std::string message; };
     struct FileError {
         std::string path;
         std::string message;
     };
-    using Payload = std::variant<IoError, Parse, JsonError, GltfError, Conversion, FileError>;
+    using Payload = std::variant<IoError, Parse, kelva_base::Error, GltfError, Conversion, FileError>;
     explicit OlvexError(Payload payload) : payload_(std::move(payload)) {}
     Payload payload_;
 };

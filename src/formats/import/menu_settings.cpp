@@ -51,23 +51,19 @@ kelva_base::Result<std::uint32_t> ini_u32_in_range(const MenuSettingsEntries& en
 kelva_base::Result<MenuSettings> parse_menu_settings(std::string_view text) {
     const MenuSettingsEntries entries = read_entries(text);
     MenuSettings out;
-#define KELVA_READ(var, section, key, largest)                     \
-    auto var = ini_u32_in_range(entries, section, key, largest);   \
-    if (!var.ok()) return std::move(var).error();
-    KELVA_READ(delay, "dialog", "menu_traverse_delay", 4294967295u)
-    if (*delay == 0) return Error("SYSTEM.INI [dialog] menu_traverse_delay: must be positive");
-    KELVA_READ(print_text, "dialog", "dialog_print_text", 1)
-    KELVA_READ(interlace, "screen", "smk_interlace", 1)
-    KELVA_READ(speech, "dialog", "dialog_use_speech", 1)
-    KELVA_READ(volume, "system", "volume", 256)
-    KELVA_READ(redbook, "system", "redbook_volume", 256)
-#undef KELVA_READ
-    out.menu_traverse_delay = *delay;
-    out.dialog_print_text = *print_text == 1;
-    out.smk_interlace = *interlace == 1;
-    out.dialog_use_speech = *speech == 1;
-    out.volume = volume_steps(*volume);
-    out.redbook_volume = volume_steps(*redbook);
+    KELVA_TRY_ASSIGN(const std::uint32_t delay, ini_u32_in_range(entries, "dialog", "menu_traverse_delay", 4294967295u));
+    if (delay == 0) return Error("SYSTEM.INI [dialog] menu_traverse_delay: must be positive");
+    KELVA_TRY_ASSIGN(const std::uint32_t print_text, ini_u32_in_range(entries, "dialog", "dialog_print_text", 1));
+    KELVA_TRY_ASSIGN(const std::uint32_t interlace, ini_u32_in_range(entries, "screen", "smk_interlace", 1));
+    KELVA_TRY_ASSIGN(const std::uint32_t speech, ini_u32_in_range(entries, "dialog", "dialog_use_speech", 1));
+    KELVA_TRY_ASSIGN(const std::uint32_t volume, ini_u32_in_range(entries, "system", "volume", 256));
+    KELVA_TRY_ASSIGN(const std::uint32_t redbook, ini_u32_in_range(entries, "system", "redbook_volume", 256));
+    out.menu_traverse_delay = delay;
+    out.dialog_print_text = print_text == 1;
+    out.smk_interlace = interlace == 1;
+    out.dialog_use_speech = speech == 1;
+    out.volume = volume_steps(volume);
+    out.redbook_volume = volume_steps(redbook);
     return out;
 }
 

@@ -53,14 +53,9 @@ private:
     std::span<const std::uint8_t> data_;
 };
 
-#define TRY_ASSIGN(var, expr)                         \
-    auto var##_r = (expr);                            \
-    if (!var##_r) return std::move(var##_r).error();  \
-    auto var = std::move(var##_r).value()
-
 OlvexResult<SoftwareTexture> read_image(const Bank& bank, std::uint64_t n, std::uint16_t width, std::uint16_t height,
                                         std::uint16_t frame_count) {
-    TRY_ASSIGN(header, bank.read(n, 28));
+    KELVA_TRY_ASSIGN(auto header, bank.read(n, 28));
     SoftwareTexture tex;
     tex.width = width;
     tex.height = height;
@@ -68,24 +63,24 @@ OlvexResult<SoftwareTexture> read_image(const Bank& bank, std::uint64_t n, std::
     if (frame_count != 0) {
         auto count = lbm::image_pixel_count(width, height);
         if (!count) return std::move(count).error();
-        TRY_ASSIGN(data_offset, bank.u32(n + 14));
-        TRY_ASSIGN(d, bank.add_offset(n, data_offset));
+        KELVA_TRY_ASSIGN(auto data_offset, bank.u32(n + 14));
+        KELVA_TRY_ASSIGN(auto d, bank.add_offset(n, data_offset));
         if (frame_count == 1) {
             const std::size_t stride = (tex.flags & 0x800) ? 256 : width;
             if (stride < width) return fail("TEXTURE: width exceeds row stride");
             std::vector<std::uint8_t> frame;
             frame.reserve(std::size_t(*count));
             for (std::size_t r = 0; r < height; ++r) {
-                TRY_ASSIGN(row, bank.read(d + std::uint64_t(r) * stride, width));
+                KELVA_TRY_ASSIGN(auto row, bank.read(d + std::uint64_t(r) * stride, width));
                 frame.insert(frame.end(), row.begin(), row.end());
             }
             tex.frames.push_back(std::move(frame));
         } else {
-            TRY_ASSIGN(table, bank.read(d, 4ull * frame_count));
+            KELVA_TRY_ASSIGN(auto table, bank.read(d, 4ull * frame_count));
             for (std::size_t f = 0; f < frame_count; ++f) {
-                TRY_ASSIGN(e, bank.add_offset(d, load_u32le(&table[4 * f])));
-                TRY_ASSIGN(fw, bank.u16(e));
-                TRY_ASSIGN(fh, bank.u16(e + 2));
+                KELVA_TRY_ASSIGN(auto e, bank.add_offset(d, load_u32le(&table[4 * f])));
+                KELVA_TRY_ASSIGN(auto fw, bank.u16(e));
+                KELVA_TRY_ASSIGN(auto fh, bank.u16(e + 2));
                 if (fw != width || fh != height)
                     return fail("TEXTURE frame " + std::to_string(f) + ": inconsistent dimensions");
                 std::vector<std::uint8_t> frame;
@@ -94,11 +89,11 @@ OlvexResult<SoftwareTexture> read_image(const Bank& bank, std::uint64_t n, std::
                 for (std::size_t r = 0; r < height; ++r) {
                     std::size_t x = 0;
                     while (x < width) {
-                        TRY_ASSIGN(span, bank.read(p, 2));
+                        KELVA_TRY_ASSIGN(auto span, bank.read(p, 2));
                         const std::size_t s = span[0], c = span[1];
                         if (s + c == 0 || x + s + c > width)
                             return fail("TEXTURE frame " + std::to_string(f) + ": invalid pixel run");
-                        TRY_ASSIGN(run, bank.read(p + 2, c));
+                        KELVA_TRY_ASSIGN(auto run, bank.read(p + 2, c));
                         frame.insert(frame.end(), s, 0);
                         frame.insert(frame.end(), run.begin(), run.end());
                         p += 2 + c;
@@ -121,11 +116,11 @@ OlvexResult<SoftwareTexture> read_image(const Bank& bank, std::uint64_t n, std::
 
 OlvexResult<SoftwareTextureBank> parse_texture_bank(std::span<const std::uint8_t> bytes) {
     const Bank bank(bytes);
-    TRY_ASSIGN(count, bank.u16(0));
-    TRY_ASSIGN(name, bank.read(2, 24));
+    KELVA_TRY_ASSIGN(auto count, bank.u16(0));
+    KELVA_TRY_ASSIGN(auto name, bank.read(2, 24));
     SoftwareTextureBank out;
     out.name = std::string(ini_text::trim(media::nul_terminated_text(name)));
-    TRY_ASSIGN(directory, bank.read(26, 20ull * count));
+    KELVA_TRY_ASSIGN(auto directory, bank.read(26, 20ull * count));
     out.records.reserve(count);
     std::uint64_t total = 0;
     for (std::size_t i = 0; i < count; ++i) {
@@ -135,9 +130,9 @@ OlvexResult<SoftwareTextureBank> parse_texture_bank(std::span<const std::uint8_t
             out.records.push_back(Solid{entry[1]});
             continue;
         }
-        TRY_ASSIGN(width, bank.u16(std::uint64_t(n) + 4));
-        TRY_ASSIGN(height, bank.u16(std::uint64_t(n) + 6));
-        TRY_ASSIGN(frames, bank.u16(std::uint64_t(n) + 20));
+        KELVA_TRY_ASSIGN(auto width, bank.u16(std::uint64_t(n) + 4));
+        KELVA_TRY_ASSIGN(auto height, bank.u16(std::uint64_t(n) + 6));
+        KELVA_TRY_ASSIGN(auto frames, bank.u16(std::uint64_t(n) + 20));
         total += std::uint64_t(width) * height * frames;
         if (total > kMaxPixels) return fail("TEXTURE: bank exceeds 16777216 decoded pixels");
         auto image = read_image(bank, n, width, height, frames);

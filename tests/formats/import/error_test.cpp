@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
-using olvex::JsonError;
+#include "base/json.hpp"
+
+using kelva_base::json::Error;
 using olvex::OlvexError;
 
 TEST(OlvexError, DisplayDiagnosticAndCause) {
@@ -17,9 +19,9 @@ TEST(OlvexError, DisplayDiagnosticAndCause) {
         {OlvexError::parse("bad header"), "Parse error: bad header", "Parse(bad header)", false},
         {OlvexError::conversion("No mappable glyphs provided"), "Conversion error: No mappable glyphs provided",
          "Conversion(No mappable glyphs provided)", false},
-        {OlvexError::serialize(JsonError{"trailing comma", 0, 0}), "JSON serialization error: trailing comma",
+        {OlvexError::serialize(Error("trailing comma", 0, 0).to_error()), "JSON serialization error: trailing comma",
          "Serialize(trailing comma)", true},
-        {OlvexError::serialize(JsonError{"trailing comma", 3, 7}),
+        {OlvexError::serialize(Error("trailing comma", 3, 7).to_error()),
          "JSON serialization error: trailing comma at line 3 column 7", "Serialize(trailing comma at line 3 column 7)",
          true},
         {OlvexError::gltf("no buffers"), "GLTF error: no buffers", "Gltf(no buffers)", true},
@@ -45,4 +47,35 @@ TEST(OlvexError, KindsKeepTheirOrderAndFileCarriesItsPath) {
     EXPECT_EQ(file.message(), "gone");
     EXPECT_TRUE(OlvexError::parse("x").path().empty());
     EXPECT_EQ(file.to_error().message(), "File operation error on 'maps/a.kvx': gone");
+}
+
+TEST(OlvexError, ConversionKeepsTextKindCauseAndPosition) {
+    struct Case {
+        OlvexError error;
+        const char* message;
+        const char* kind;
+        std::vector<std::string> causes;
+        std::optional<kelva_base::Position> position;
+    };
+    const Case cases[] = {
+        {OlvexError::parse("bad header"), "Parse error: bad header", "Parse", {}, std::nullopt},
+        {OlvexError::io(std::make_error_code(std::errc::io_error), "failed to fill whole buffer"),
+         "I/O error: failed to fill whole buffer", "Io", {"failed to fill whole buffer"}, std::nullopt},
+        {OlvexError::serialize(Error("trailing comma", 3, 7).to_error()),
+         "JSON serialization error: trailing comma at line 3 column 7", "Serialize",
+         {"trailing comma at line 3 column 7"}, kelva_base::Position{3, 7}},
+        {OlvexError::gltf("no buffers"), "GLTF error: no buffers", "Gltf", {"no buffers"}, std::nullopt},
+        {OlvexError::file("maps/a.kvx", "gone"), "File operation error on 'maps/a.kvx': gone", "File", {},
+         std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const kelva_base::Error e = c.error.to_error();
+        EXPECT_EQ(e.message(), c.message);
+        EXPECT_EQ(e.kind(), c.kind) << c.message;
+        EXPECT_EQ(e.causes(), c.causes) << c.message;
+        EXPECT_EQ(e.position(), c.position) << c.message;
+    }
+    // Wrapped further up, the chain still ends in the wrapped error.
+    EXPECT_EQ(OlvexError::gltf("no buffers").to_error().context("exporting a.glb").chained(),
+              "exporting a.glb: GLTF error: no buffers: no buffers");
 }

@@ -22,11 +22,6 @@ float as_f32(const std::uint8_t* p) {
 
 }  // namespace
 
-#define ANIM_TRY(var, expr)                                   \
-    auto var##_result = (expr);                               \
-    if (!var##_result) return std::move(var##_result).error(); \
-    auto var = std::move(var##_result).value();
-
 OlvexResult<Bytes> SplashReader::read_bytes(std::uint64_t n) {
     if (position_ > UINT64_MAX - n) return splash_error("range overflow");
     if (position_ + n > bytes_.size()) return splash_error("truncated data");
@@ -36,17 +31,17 @@ OlvexResult<Bytes> SplashReader::read_bytes(std::uint64_t n) {
 }
 
 OlvexResult<std::uint32_t> SplashReader::read_u32() {
-    ANIM_TRY(b, read_bytes(4));
+    KELVA_TRY_ASSIGN(auto b, read_bytes(4));
     return load_u32le(b.data());
 }
 
 OlvexResult<std::uint8_t> SplashReader::read_u8() {
-    ANIM_TRY(b, read_bytes(1));
+    KELVA_TRY_ASSIGN(auto b, read_bytes(1));
     return b[0];
 }
 
 OlvexResult<std::uint32_t> SplashReader::read_count(std::uint64_t element_size) {
-    ANIM_TRY(count, read_u32());
+    KELVA_TRY_ASSIGN(auto count, read_u32());
     if (remaining() / element_size < count) {
         position_ -= 4;
         return splash_error("count exceeds remaining resource");
@@ -55,7 +50,7 @@ OlvexResult<std::uint32_t> SplashReader::read_count(std::uint64_t element_size) 
 }
 
 OlvexResult<float> SplashReader::read_f32() {
-    ANIM_TRY(b, read_bytes(4));
+    KELVA_TRY_ASSIGN(auto b, read_bytes(4));
     const float f = as_f32(b.data());
     if (!std::isfinite(f)) {
         position_ -= 4;
@@ -95,27 +90,27 @@ OlvexResult<SplashAnimation> parse_splash_animation(Bytes payload) {
     if (std::memcmp(payload.data(), kAnimVersion, 24) != 0) return splash_error("unsupported ANIM version");
     if (payload.size() <= 31) return splash_error("truncated data");
     SplashReader r(payload);
-    ANIM_TRY(version, r.read_bytes(24));
+    KELVA_TRY_ASSIGN(auto version, r.read_bytes(24));
     (void)version;
-    ANIM_TRY(frame_count, r.read_u32());
-    ANIM_TRY(frame_rate, r.read_u32());
+    KELVA_TRY_ASSIGN(auto frame_count, r.read_u32());
+    KELVA_TRY_ASSIGN(auto frame_rate, r.read_u32());
     if (frame_count != kAnimFrames || frame_rate != kAnimFrameRate) return splash_error("unsupported animation cadence");
 
     SplashAnimation anim;
     anim.frame_rate = frame_rate;
 
-    ANIM_TRY(texture_count, r.read_count(24));
+    KELVA_TRY_ASSIGN(auto texture_count, r.read_count(24));
     for (std::uint32_t t = 0; t < texture_count; ++t) {
-        ANIM_TRY(smallest, r.read_u32());
-        ANIM_TRY(largest, r.read_u32());
-        ANIM_TRY(aspect, r.read_u32());
-        ANIM_TRY(format, r.read_u32());
+        KELVA_TRY_ASSIGN(auto smallest, r.read_u32());
+        KELVA_TRY_ASSIGN(auto largest, r.read_u32());
+        KELVA_TRY_ASSIGN(auto aspect, r.read_u32());
+        KELVA_TRY_ASSIGN(auto format, r.read_u32());
         if (smallest != 8 || largest > 8 || aspect != 3 || format != 10)
             return splash_error("unsupported texture descriptor");
-        ANIM_TRY(reserved, r.read_u32());
+        KELVA_TRY_ASSIGN(auto reserved, r.read_u32());
         (void)reserved;
-        ANIM_TRY(size, r.read_count(1));
-        ANIM_TRY(data, r.read_bytes(size));
+        KELVA_TRY_ASSIGN(auto size, r.read_count(1));
+        KELVA_TRY_ASSIGN(auto data, r.read_bytes(size));
         const std::uint32_t side = 256u >> largest;
         if (data.size() < std::uint64_t(side) * side * 2) return splash_error("truncated texture mip chain");
         SplashTexture texture;
@@ -132,53 +127,53 @@ OlvexResult<SplashAnimation> parse_splash_animation(Bytes payload) {
         anim.textures.push_back(std::move(texture));
     }
 
-    ANIM_TRY(group_count, r.read_count(4));
+    KELVA_TRY_ASSIGN(auto group_count, r.read_count(4));
     std::vector<std::uint32_t> group_textures;
     for (std::uint32_t g = 0; g < group_count; ++g) {
-        ANIM_TRY(kind, r.read_u32());
+        KELVA_TRY_ASSIGN(auto kind, r.read_u32());
         if (kind != 1) return splash_error("unsupported material group");
-        ANIM_TRY(unused, r.read_f32x6());
+        KELVA_TRY_ASSIGN(auto unused, r.read_f32x6());
         (void)unused;
-        ANIM_TRY(texture, r.read_u32());
+        KELVA_TRY_ASSIGN(auto texture, r.read_u32());
         if (texture >= anim.textures.size()) return splash_error("material texture index is out of range");
         group_textures.push_back(texture);
     }
 
-    ANIM_TRY(slot_count, r.read_count(4));
+    KELVA_TRY_ASSIGN(auto slot_count, r.read_count(4));
     std::vector<std::optional<SplashMesh>> slots(slot_count);
     anim.mesh_flags.assign(slot_count, 0);
     for (;;) {
-        ANIM_TRY(slot, r.read_u32());
+        KELVA_TRY_ASSIGN(auto slot, r.read_u32());
         if (slot == 0xFFFFFFFFu) break;
         if (slot >= slot_count || slots[slot]) return splash_error("invalid or repeated geometry slot");
-        ANIM_TRY(flags, r.read_u32());
+        KELVA_TRY_ASSIGN(auto flags, r.read_u32());
         if (flags & ~8u) return splash_error("unsupported geometry flags");
         SplashMesh mesh;
-        ANIM_TRY(face_count, r.read_count(12));
+        KELVA_TRY_ASSIGN(auto face_count, r.read_count(12));
         mesh.faces.reserve(face_count);
         for (std::uint32_t f = 0; f < face_count; ++f) {
             SplashFace face;
             for (int k = 0; k < 3; ++k) {
-                ANIM_TRY(index, r.read_u32());
+                KELVA_TRY_ASSIGN(auto index, r.read_u32());
                 face.vertices[k] = index;
             }
             face.material = 0;
             face.antialiased_edges = 7;
             mesh.faces.push_back(face);
         }
-        ANIM_TRY(vertex_count, r.read_count(24));
+        KELVA_TRY_ASSIGN(auto vertex_count, r.read_count(24));
         mesh.vertices.reserve(vertex_count);
         for (std::uint32_t v = 0; v < vertex_count; ++v) {
-            ANIM_TRY(values, r.read_f32x6());
+            KELVA_TRY_ASSIGN(auto values, r.read_f32x6());
             if (values[3] == 0.0f && values[4] == 0.0f && values[5] == 0.0f) return splash_error("zero vertex normal");
             mesh.vertices.push_back({{values[0], values[1], values[2]}, {values[3], values[4], values[5]}, {0, 0}});
         }
         for (const SplashFace& face : mesh.faces)
             for (std::uint32_t index : face.vertices)
                 if (index >= vertex_count) return splash_error("triangle vertex index is out of range");
-        ANIM_TRY(uv_count, r.read_count(8));
+        KELVA_TRY_ASSIGN(auto uv_count, r.read_count(8));
         for (std::uint32_t u = 0; u < uv_count; ++u) {
-            ANIM_TRY(uv, r.read_vec2());
+            KELVA_TRY_ASSIGN(auto uv, r.read_vec2());
             if (u < mesh.vertices.size()) mesh.vertices[u].uv = uv;
         }
         anim.mesh_flags[slot] = static_cast<std::uint8_t>(flags / 8);
@@ -203,10 +198,10 @@ OlvexResult<SplashAnimation> parse_splash_animation(Bytes payload) {
                 current.clear();
                 break;
             case 3: {
-                ANIM_TRY(mesh, r.read_u32());
-                ANIM_TRY(unused, r.read_u32());
+                KELVA_TRY_ASSIGN(auto mesh, r.read_u32());
+                KELVA_TRY_ASSIGN(auto unused, r.read_u32());
                 (void)unused;
-                ANIM_TRY(model, r.read_matrix());
+                KELVA_TRY_ASSIGN(auto model, r.read_matrix());
                 if (mesh >= slot_count) return splash_error("draw geometry index is out of range");
                 if (!material) return splash_error("draw has no material");
                 if (!camera) return splash_error("draw has no camera");
@@ -215,9 +210,9 @@ OlvexResult<SplashAnimation> parse_splash_animation(Bytes payload) {
                 break;
             }
             case 4: {
-                ANIM_TRY(angle, r.read_f32());
+                KELVA_TRY_ASSIGN(auto angle, r.read_f32());
                 if (!(angle > 0.0f && angle < 3.1415927f)) return splash_error("invalid camera field of view");
-                ANIM_TRY(matrix, r.read_matrix());
+                KELVA_TRY_ASSIGN(auto matrix, r.read_matrix());
                 camera = std::make_pair(angle, matrix);
                 break;
             }
@@ -227,29 +222,29 @@ OlvexResult<SplashAnimation> parse_splash_animation(Bytes payload) {
                 anim.pending_draws = std::move(current);
                 return anim;
             case 6: {
-                ANIM_TRY(group, r.read_u32());
+                KELVA_TRY_ASSIGN(auto group, r.read_u32());
                 if (group >= group_count) return splash_error("material group index is out of range");
                 material = group;
                 break;
             }
             case 7: {
-                ANIM_TRY(light, r.read_f32x7());
+                KELVA_TRY_ASSIGN(auto light, r.read_f32x7());
                 if (light[0] != 0.0f || light[1] != 0.0f || light[2] != 0.0f)
                     return splash_error("unsupported directional light color");
                 break;
             }
             case 8: {
-                ANIM_TRY(toggle, r.read_u8());
+                KELVA_TRY_ASSIGN(auto toggle, r.read_u8());
                 if (toggle != 1) return splash_error("unsupported auxiliary toggle");
                 break;
             }
             case 9: {
-                ANIM_TRY(colour, r.read_u32());
+                KELVA_TRY_ASSIGN(auto colour, r.read_u32());
                 alpha = (colour == 0 || colour == 0xFF000000u) ? 255 : static_cast<std::uint8_t>(colour >> 24);
                 break;
             }
             case 14: {
-                ANIM_TRY(light, r.read_f32x7());
+                KELVA_TRY_ASSIGN(auto light, r.read_f32x7());
                 first = {light[0], light[1], light[2]};
                 second = {light[4], light[5], light[6]};
                 break;
@@ -261,7 +256,5 @@ OlvexResult<SplashAnimation> parse_splash_animation(Bytes payload) {
         }
     }
 }
-
-#undef ANIM_TRY
 
 }  // namespace olvex::import::glide_splash_dll

@@ -79,11 +79,6 @@ OlvexResult<std::vector<PeDirectoryEntry>> pe_resource_directory(Bytes resources
     return out;
 }
 
-#define PE_TRY(var, expr)                                    \
-    auto var##_result = (expr);                              \
-    if (!var##_result) return std::move(var##_result).error(); \
-    auto var = std::move(var##_result).value();
-
 OlvexResult<SplashAnimation> parse_glide_splash_dll(Bytes bytes) {
     if (bytes.size() < 2 || bytes[0] != 'M' || bytes[1] != 'Z') return splash_error("missing DOS header");
     if (bytes.size() < 64) return splash_error("truncated data");
@@ -96,10 +91,10 @@ OlvexResult<SplashAnimation> parse_glide_splash_dll(Bytes bytes) {
     const std::uint64_t optional = pe + 24;
     if (optional_size < 120 || load_u16le(bytes.data() + optional) != 0x10B)
         return splash_error("unsupported PE optional header");
-    PE_TRY(resource_rva, pe_read_u32_at(bytes, optional + 112));
-    PE_TRY(resource_size, pe_read_u32_at(bytes, optional + 116));
+    KELVA_TRY_ASSIGN(auto resource_rva, pe_read_u32_at(bytes, optional + 112));
+    KELVA_TRY_ASSIGN(auto resource_size, pe_read_u32_at(bytes, optional + 116));
     const PeSections sections{bytes, optional + optional_size, section_count};
-    PE_TRY(resource_offset, pe_rva_to_offset(sections, resource_rva, resource_size));
+    KELVA_TRY_ASSIGN(auto resource_offset, pe_rva_to_offset(sections, resource_rva, resource_size));
     const Bytes resources = bytes.subspan(resource_offset, resource_size);
 
     std::vector<Bytes> found;
@@ -117,7 +112,7 @@ OlvexResult<SplashAnimation> parse_glide_splash_dll(Bytes bytes) {
         entries_left -= entries->size();
         return entries;
     };
-    PE_TRY(root, directory(0));
+    KELVA_TRY_ASSIGN(auto root, directory(0));
     for (const PeDirectoryEntry& type : root) {
         if (!(type.name_or_id & kHighBit)) continue;
         OlvexError name_error = splash_error("truncated data");
@@ -132,7 +127,7 @@ OlvexResult<SplashAnimation> parse_glide_splash_dll(Bytes bytes) {
             continue;
         }
         const std::size_t found_before_names = found.size();
-        PE_TRY(names, directory(names_at));
+        KELVA_TRY_ASSIGN(auto names, directory(names_at));
         for (const PeDirectoryEntry& name : names) {
             if (name.name_or_id != 101) continue;
             if (!(name.offset & kHighBit)) return splash_error("ANIM/101 has no language directory");
@@ -142,12 +137,12 @@ OlvexResult<SplashAnimation> parse_glide_splash_dll(Bytes bytes) {
                 continue;
             }
             const std::size_t found_before_languages = found.size();
-            PE_TRY(languages, directory(languages_at));
+            KELVA_TRY_ASSIGN(auto languages, directory(languages_at));
             for (const PeDirectoryEntry& language : languages) {
                 if (language.offset & kHighBit) return splash_error("unexpected resource nesting");
-                PE_TRY(data_rva, pe_read_u32_at(resources, language.offset));
-                PE_TRY(data_size, pe_read_u32_at(resources, std::uint64_t(language.offset) + 4));
-                PE_TRY(data_offset, pe_rva_to_offset(sections, data_rva, data_size));
+                KELVA_TRY_ASSIGN(auto data_rva, pe_read_u32_at(resources, language.offset));
+                KELVA_TRY_ASSIGN(auto data_size, pe_read_u32_at(resources, std::uint64_t(language.offset) + 4));
+                KELVA_TRY_ASSIGN(auto data_offset, pe_rva_to_offset(sections, data_rva, data_size));
                 found.push_back(bytes.subspan(data_offset, data_size));
                 // A second one already decides the outcome; a crafted file could
                 // otherwise repeat the same directories without bound.
@@ -160,7 +155,5 @@ OlvexResult<SplashAnimation> parse_glide_splash_dll(Bytes bytes) {
     if (found.size() != 1) return splash_error("missing or ambiguous ANIM/101 resource");
     return parse_splash_animation(found.front());
 }
-
-#undef PE_TRY
 
 }  // namespace olvex::import::glide_splash_dll

@@ -9,13 +9,6 @@ namespace t = olvex::import::ini_text;
 
 namespace {
 
-#define KELVA_FIELD(getter, key)                  \
-    do {                                          \
-        auto r = section.getter(#key);            \
-        if (!r.ok()) return std::move(r).error(); \
-        record.key = std::move(r).value();        \
-    } while (0)
-
 // Code fields: absent when empty, else a signed 32-bit number.
 #define KELVA_CODE(parser, key)                                                            \
     do {                                                                                   \
@@ -27,64 +20,63 @@ namespace {
 
 OlvexResult<CombatIni> read_misc(const IniSection& section) {
     CombatIni record;
-    KELVA_FIELD(get_i32, sword_clank_1);
-    KELVA_FIELD(get_i32, sword_clank_2);
-    KELVA_FIELD(get_i32, non_engaged_dist);
-    KELVA_FIELD(get_i32, in_face_dist);
-    KELVA_FIELD(get_i32, non_engaged_spacing);
-    KELVA_FIELD(get_i32, in_combat_threshold);
-    KELVA_FIELD(get_bool, player_can_die);
-    KELVA_FIELD(get_i32, kelva_defend_interval);
-    KELVA_FIELD(get_i32, node_timer);
-    KELVA_FIELD(get_u32, max_taunts);
+    KELVA_TRY_ASSIGN(record.sword_clank_1, section.get_i32("sword_clank_1"));
+    KELVA_TRY_ASSIGN(record.sword_clank_2, section.get_i32("sword_clank_2"));
+    KELVA_TRY_ASSIGN(record.non_engaged_dist, section.get_i32("non_engaged_dist"));
+    KELVA_TRY_ASSIGN(record.in_face_dist, section.get_i32("in_face_dist"));
+    KELVA_TRY_ASSIGN(record.non_engaged_spacing, section.get_i32("non_engaged_spacing"));
+    KELVA_TRY_ASSIGN(record.in_combat_threshold, section.get_i32("in_combat_threshold"));
+    KELVA_TRY_ASSIGN(record.player_can_die, section.get_bool("player_can_die"));
+    KELVA_TRY_ASSIGN(record.kelva_defend_interval, section.get_i32("kelva_defend_interval"));
+    KELVA_TRY_ASSIGN(record.node_timer, section.get_i32("node_timer"));
+    KELVA_TRY_ASSIGN(record.max_taunts, section.get_u32("max_taunts"));
     return record;
 }
 
 OlvexResult<CombatAttack> read_attack(const IniSection& section) {
     CombatAttack record;
     KELVA_CODE(parse_attack_type_code, type);
-    KELVA_FIELD(get_i32, arc);
-    KELVA_FIELD(get_i32, arc_center);
+    KELVA_TRY_ASSIGN(record.arc, section.get_i32("arc"));
+    KELVA_TRY_ASSIGN(record.arc_center, section.get_i32("arc_center"));
     KELVA_CODE(parse_elevation_code, elevation);
-    KELVA_FIELD(get_i32, min_range);
-    KELVA_FIELD(get_i32, max_range);
-    KELVA_FIELD(get_i32, first_collide_frame);
-    KELVA_FIELD(get_i32, collide_duration);
-    KELVA_FIELD(get_i32, damage);
-    KELVA_FIELD(get_i32, force);
-    KELVA_FIELD(get_i32, defense);
-    KELVA_FIELD(get_i32, first_defend_frame);
-    KELVA_FIELD(get_i32, defend_duration);
-    KELVA_FIELD(get_i32, animation);
-    KELVA_FIELD(get_i32, col_vertex);
-    KELVA_FIELD(get_i32, col_sphere_size);
-    KELVA_FIELD(get_u32, num_attacks);
-    KELVA_FIELD(get_u32, attack00);
-    KELVA_FIELD(get_u32, attack01);
-    KELVA_FIELD(get_u32, attack02);
+    KELVA_TRY_ASSIGN(record.min_range, section.get_i32("min_range"));
+    KELVA_TRY_ASSIGN(record.max_range, section.get_i32("max_range"));
+    KELVA_TRY_ASSIGN(record.first_collide_frame, section.get_i32("first_collide_frame"));
+    KELVA_TRY_ASSIGN(record.collide_duration, section.get_i32("collide_duration"));
+    KELVA_TRY_ASSIGN(record.damage, section.get_i32("damage"));
+    KELVA_TRY_ASSIGN(record.force, section.get_i32("force"));
+    KELVA_TRY_ASSIGN(record.defense, section.get_i32("defense"));
+    KELVA_TRY_ASSIGN(record.first_defend_frame, section.get_i32("first_defend_frame"));
+    KELVA_TRY_ASSIGN(record.defend_duration, section.get_i32("defend_duration"));
+    KELVA_TRY_ASSIGN(record.animation, section.get_i32("animation"));
+    KELVA_TRY_ASSIGN(record.col_vertex, section.get_i32("col_vertex"));
+    KELVA_TRY_ASSIGN(record.col_sphere_size, section.get_i32("col_sphere_size"));
+    KELVA_TRY_ASSIGN(record.num_attacks, section.get_u32("num_attacks"));
+    KELVA_TRY_ASSIGN(record.attack00, section.get_u32("attack00"));
+    KELVA_TRY_ASSIGN(record.attack01, section.get_u32("attack01"));
+    KELVA_TRY_ASSIGN(record.attack02, section.get_u32("attack02"));
     return record;
 }
 
 OlvexResult<CombatDefend> read_defend(const IniSection& section) {
     CombatDefend record;
-    KELVA_FIELD(get_i32, arc);
-    KELVA_FIELD(get_i32, min_range);
-    KELVA_FIELD(get_i32, max_range);
-    KELVA_FIELD(get_i32, first_collide_frame);
-    KELVA_FIELD(get_i32, collide_duration);
-    KELVA_FIELD(get_i32, animation);
+    KELVA_TRY_ASSIGN(record.arc, section.get_i32("arc"));
+    KELVA_TRY_ASSIGN(record.min_range, section.get_i32("min_range"));
+    KELVA_TRY_ASSIGN(record.max_range, section.get_i32("max_range"));
+    KELVA_TRY_ASSIGN(record.first_collide_frame, section.get_i32("first_collide_frame"));
+    KELVA_TRY_ASSIGN(record.collide_duration, section.get_i32("collide_duration"));
+    KELVA_TRY_ASSIGN(record.animation, section.get_i32("animation"));
     return record;
 }
 
 OlvexResult<CombatTaunt> read_taunt(const IniSection& section) {
     CombatTaunt record;
     KELVA_CODE(parse_taunt_type_code, type);
-    KELVA_FIELD(get_string, ykd_label);
-    KELVA_FIELD(get_i32, animation);
+    KELVA_TRY_ASSIGN(record.ykd_label, section.get_string("ykd_label"));
+    KELVA_TRY_ASSIGN(record.animation, section.get_i32("animation"));
     return record;
 }
 
-#undef KELVA_FIELD
 #undef KELVA_CODE
 
 template <class Record, class Reader>

@@ -21,54 +21,45 @@ OlvexError key_error(const std::string& key, std::uint64_t line, const char* wha
     return OlvexError::parse("ITEM.INI [items] " + key + ", line " + std::to_string(line) + ": " + what);
 }
 
-#define KELVA_FIELD(getter, key)                  \
-    do {                                          \
-        auto r = section.getter(#key);            \
-        if (!r.ok()) return std::move(r).error(); \
-        record.key = std::move(r).value();        \
-    } while (0)
-
 OlvexResult<ItemDefinition> read_item(const IniSection& section) {
     ItemDefinition record;
     if (const IniEntry* e = section.find("type"); e != nullptr && !e->value.empty()) {
         record.type = parse_item_type_code(e->value);
         if (!record.type) return section.value_error("type", *e, kExpectTypeCode);
     }
-    KELVA_FIELD(get_u32, flags);
-    KELVA_FIELD(get_bool, hide);
-    KELVA_FIELD(get_i32, total);
-    KELVA_FIELD(get_i32, player_max);
-    KELVA_FIELD(get_i32, player_total);
-    KELVA_FIELD(get_string, name);
-    KELVA_FIELD(get_string, description);
-    KELVA_FIELD(get_string, use_script);
-    KELVA_FIELD(get_i32, script_instances);
-    KELVA_FIELD(get_u32, bitmap);
-    KELVA_FIELD(get_string, inventory_object_file);
-    KELVA_FIELD(get_string, game_object_file);
-    KELVA_FIELD(get_u32_list, add_item_list);
-    KELVA_FIELD(get_u32_list, drop_add_item_list);
-    KELVA_FIELD(get_u32_list, remove_drop_item_list);
-    KELVA_FIELD(get_u32_list, required_item_list);
-    KELVA_FIELD(get_u32_list, drop_use_item_list);
-    KELVA_FIELD(get_string, hand_object_file);
-    KELVA_FIELD(get_string, hilt_object_file);
+    KELVA_TRY_ASSIGN(record.flags, section.get_u32("flags"));
+    KELVA_TRY_ASSIGN(record.hide, section.get_bool("hide"));
+    KELVA_TRY_ASSIGN(record.total, section.get_i32("total"));
+    KELVA_TRY_ASSIGN(record.player_max, section.get_i32("player_max"));
+    KELVA_TRY_ASSIGN(record.player_total, section.get_i32("player_total"));
+    KELVA_TRY_ASSIGN(record.name, section.get_string("name"));
+    KELVA_TRY_ASSIGN(record.description, section.get_string("description"));
+    KELVA_TRY_ASSIGN(record.use_script, section.get_string("use_script"));
+    KELVA_TRY_ASSIGN(record.script_instances, section.get_i32("script_instances"));
+    KELVA_TRY_ASSIGN(record.bitmap, section.get_u32("bitmap"));
+    KELVA_TRY_ASSIGN(record.inventory_object_file, section.get_string("inventory_object_file"));
+    KELVA_TRY_ASSIGN(record.game_object_file, section.get_string("game_object_file"));
+    KELVA_TRY_ASSIGN(record.add_item_list, section.get_u32_list("add_item_list"));
+    KELVA_TRY_ASSIGN(record.drop_add_item_list, section.get_u32_list("drop_add_item_list"));
+    KELVA_TRY_ASSIGN(record.remove_drop_item_list, section.get_u32_list("remove_drop_item_list"));
+    KELVA_TRY_ASSIGN(record.required_item_list, section.get_u32_list("required_item_list"));
+    KELVA_TRY_ASSIGN(record.drop_use_item_list, section.get_u32_list("drop_use_item_list"));
+    KELVA_TRY_ASSIGN(record.hand_object_file, section.get_string("hand_object_file"));
+    KELVA_TRY_ASSIGN(record.hilt_object_file, section.get_string("hilt_object_file"));
     return record;
 }
 
 OlvexResult<ItemIni> read_inventory(const IniSection& section, ItemIni record) {
-    KELVA_FIELD(get_string, bitmap_file);
-    KELVA_FIELD(get_string, bitmap_selected_file);
-    KELVA_FIELD(get_u32_list, start_item_list);
-    KELVA_FIELD(get_u32, start_item_select);
-    KELVA_FIELD(get_i32, additional_length);
-    KELVA_FIELD(get_i32, weapon_sphere_size);
-    KELVA_FIELD(get_u32, default_weapon_item);
-    KELVA_FIELD(get_i32, torch_time);
+    KELVA_TRY_ASSIGN(record.bitmap_file, section.get_string("bitmap_file"));
+    KELVA_TRY_ASSIGN(record.bitmap_selected_file, section.get_string("bitmap_selected_file"));
+    KELVA_TRY_ASSIGN(record.start_item_list, section.get_u32_list("start_item_list"));
+    KELVA_TRY_ASSIGN(record.start_item_select, section.get_u32("start_item_select"));
+    KELVA_TRY_ASSIGN(record.additional_length, section.get_i32("additional_length"));
+    KELVA_TRY_ASSIGN(record.weapon_sphere_size, section.get_i32("weapon_sphere_size"));
+    KELVA_TRY_ASSIGN(record.default_weapon_item, section.get_u32("default_weapon_item"));
+    KELVA_TRY_ASSIGN(record.torch_time, section.get_i32("torch_time"));
     return record;
 }
-
-#undef KELVA_FIELD
 
 }  // namespace
 
