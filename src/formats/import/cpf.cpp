@@ -20,15 +20,16 @@ OlvexResult<ConsolePreferences> parse_cpf(std::span<const std::uint8_t> bytes) {
                                  std::to_string(bytes.size()));
     if (bytes[0] != '2' || bytes[1] != '.' || bytes[2] != '0') return OlvexError::parse("CPF signature must be 2.0");
     const std::uint8_t* p = bytes.data();
+    using kelva_base::load_i32le;
     using kelva_base::load_u32le;
     ConsolePreferences out;
     out.font = load_u32le(p + 3);
     out.shadow = load_u32le(p + 7);
     for (int k = 0; k < 4; ++k) out.colors[k] = load_u32le(p + 11 + 4 * k);
-    out.hex_lines = static_cast<std::int32_t>(load_u32le(p + 27));
+    out.hex_lines = load_i32le(p + 27);
     out.paper_disabled = load_u32le(p + 31);
     out.background = p[35];
-    out.screen_limit = static_cast<std::int32_t>(load_u32le(p + 36));
+    out.screen_limit = load_i32le(p + 36);
     return out;
 }
 

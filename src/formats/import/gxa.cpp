@@ -11,6 +11,7 @@
 
 namespace olvex::import::gxa {
 
+using kelva_base::load_i16le;
 using kelva_base::load_u16le;
 using kelva_base::load_u32be;
 using kelva_base::load_u32le;
@@ -99,9 +100,9 @@ OlvexResult<std::vector<GxaFrame>> decode_frames(Bytes payload, std::uint16_t co
             break;
         }
         const std::uint8_t* h = &payload[p];
-        const auto width = std::int16_t(load_u16le(h + 2));
-        const auto height = std::int16_t(load_u16le(h + 4));
-        const auto compression = std::int16_t(load_u16le(h + 10));
+        const auto width = load_i16le(h + 2);
+        const auto height = load_i16le(h + 4);
+        const auto compression = load_i16le(h + 10);
         if (width <= 0 || height <= 0) {
             header_failure = fail("GXA BBMP invalid dimensions for frame " + std::to_string(n) + ": " +
                                   std::to_string(width) + "x" + std::to_string(height));
@@ -168,7 +169,7 @@ OlvexResult<GxaImage> parse_gxa(std::span<const std::uint8_t> data) {
             if (payload.size() < 34)
                 return fail("GXA BMHD too small: " + std::to_string(payload.size()) + " bytes (need >= 34)");
             image.name = nul_terminated_text(payload.first(22));
-            const auto frames = std::int16_t(load_u16le(&payload[32]));
+            const auto frames = load_i16le(&payload[32]);
             if (frames < 0) return fail("GXA BMHD negative frame count: " + std::to_string(frames));
             count = std::uint16_t(frames);
         } else if (tag_is(data, pos, "BPAL")) {

@@ -12,27 +12,18 @@ namespace olvex::import::model3d {
 
 namespace {
 
+using kelva_base::fits;
+using kelva_base::load_f32le;
+using kelva_base::load_i16le;
+using kelva_base::load_i32le;
 using kelva_base::load_u16le;
 using kelva_base::load_u32le;
 
 constexpr const char* kWhat = "3D model file";
 
-bool fits(Bytes data, std::uint64_t offset, std::uint64_t size) {
-    return offset <= data.size() && size <= data.size() - offset;
-}
-
 // An offset is usable when below both the data length and the largest u32.
 bool in_range(Bytes data, std::uint64_t offset) {
     return offset < std::min<std::uint64_t>(data.size(), 0xFFFFFFFFull);
-}
-
-std::int32_t load_i32le(const std::uint8_t* p) { return static_cast<std::int32_t>(load_u32le(p)); }
-std::int16_t load_i16le(const std::uint8_t* p) { return static_cast<std::int16_t>(load_u16le(p)); }
-float load_f32le(const std::uint8_t* p) {
-    const std::uint32_t bits = load_u32le(p);
-    float f;
-    std::memcpy(&f, &bits, 4);
-    return f;
 }
 
 float scaled(std::int32_t value) { return static_cast<float>(value) / 256.0f; }

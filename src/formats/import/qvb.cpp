@@ -9,6 +9,8 @@
 
 namespace olvex::import::qvb {
 
+using kelva_base::load_i16le;
+using kelva_base::load_i32le;
 using kelva_base::load_u16le;
 using kelva_base::load_u32be;
 using kelva_base::load_u32le;
@@ -71,9 +73,9 @@ OlvexResult<QvbImage> read_image(std::span<const std::uint8_t> data, std::size_t
     if (h.size() >= 16) {
         image.header_word_0 = load_u16le(&h[0]);
         image.header_word_2 = load_u16le(&h[2]);
-        image.width = std::uint16_t(std::max<std::int16_t>(0, std::int16_t(load_u16le(&h[4]))));
-        image.height = std::uint16_t(std::max<std::int16_t>(0, std::int16_t(load_u16le(&h[6]))));
-        const auto count = std::int16_t(load_u16le(&h[14]));
+        image.width = std::uint16_t(std::max<std::int16_t>(0, load_i16le(&h[4])));
+        image.height = std::uint16_t(std::max<std::int16_t>(0, load_i16le(&h[6])));
+        const auto count = load_i16le(&h[14]);
         image.frame_count = count < 2 ? 1 : std::uint16_t(count);
     }
     if (h.size() >= 26) {
@@ -100,7 +102,7 @@ OlvexResult<QvbImage> read_image(std::span<const std::uint8_t> data, std::size_t
     budget -= frame_bytes;
     std::vector<std::uint32_t> offsets(rows);
     for (std::size_t i = 0; i < rows; ++i) {
-        const auto v = std::int32_t(load_u32le(&pixels[4 * i]));
+        const auto v = load_i32le(&pixels[4 * i]);
         offsets[i] = v < 0 ? 0u : std::uint32_t(v);
     }
     auto frames = assemble_row_frames(image.width, image.height, offsets, pixels, 0, n);

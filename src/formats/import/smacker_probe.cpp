@@ -4,6 +4,7 @@
 
 namespace olvex::import::smacker {
 
+using kelva_base::load_i32le;
 using kelva_base::load_u32le;
 
 std::variant<SmackerHeader, std::string> probe_smacker_header(std::span<const std::uint8_t> b) {
@@ -13,7 +14,7 @@ std::variant<SmackerHeader, std::string> probe_smacker_header(std::span<const st
     h.width = load_u32le(&b[4]);
     h.height = load_u32le(&b[8]);
     h.frame_count = load_u32le(&b[12]);
-    const auto rate = static_cast<std::int32_t>(load_u32le(&b[16]));
+    const auto rate = load_i32le(&b[16]);
     const std::uint64_t magnitude = rate < 0 ? std::uint64_t(-std::int64_t(rate)) : std::uint64_t(rate);
     const std::uint64_t period = magnitude * (rate < 0 ? 10u : 1000u);
     if (period == 0 || period > 0xFFFFFFFFull) return std::string("SMK: invalid frame timing");

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <optional>
 #include <string>
-#include <variant>
 
 #include "base/bytes.hpp"
 
@@ -13,40 +12,20 @@ namespace olvex::import::glide_splash {
 
 namespace {
 
+using kelva_base::load_f32le;
 using kelva_base::load_u16le;
 using kelva_base::load_u32le;
 
 constexpr std::uint64_t kPage = 4096;
 
-struct Reason {
-    const char* text;
-};
-
 OlvexError fail(const char* reason) { return OlvexError::parse(std::string("Glide splash: ") + reason); }
 
-// A bounded view: every read checks for overflow and for the end.
-class View {
-public:
-    explicit View(Bytes data) : data_(data) {}
-    std::variant<const std::uint8_t*, Reason> at(std::uint64_t offset, std::uint64_t n) const {
-        if (offset > UINT64_MAX - n) return Reason{"range overflow"};
-        if (offset + n > data_.size()) return Reason{"truncated data"};
-        return data_.data() + offset;
-    }
-    std::size_t size() const { return data_.size(); }
-    Bytes data() const { return data_; }
-
-private:
-    Bytes data_;
-};
-
-#define SPLASH_READ(ptr, view, offset, n)                                  \
-    const std::uint8_t* ptr = nullptr;                                     \
-    {                                                                      \
-        auto r_ = (view).at((offset), (n));                                \
-        if (auto* reason_ = std::get_if<Reason>(&r_)) return fail(reason_->text); \
-        ptr = std::get<const std::uint8_t*>(r_);                           \
-    }
+// A bounded read: an offset past the 64-bit range and one past the end fail apart.
+OlvexResult<const std::uint8_t*> bytes_at(Bytes data, std::uint64_t offset, std::uint64_t n) {
+    if (offset > UINT64_MAX - n) return fail("range overflow");
+    if (!kelva_base::fits(data, offset, n)) return fail("truncated data");
+    return data.data() + offset;
+}
 
 std::uint64_t checked_add(std::uint64_t a, std::uint64_t b, bool& overflow) {
     if (a > UINT64_MAX - b) overflow = true;
@@ -71,19 +50,11 @@ Found search(Bytes image, Bytes pattern, std::size_t& offset) {
     return second == image.end() ? Found::Once : Found::Twice;
 }
 
-float f32_at(const std::uint8_t* p) {
-    const std::uint32_t bits = load_u32le(p);
-    float f;
-    std::memcpy(&f, &bits, 4);
-    return f;
-}
-
 std::int32_t nine_bit(std::uint16_t entry) { return std::int32_t(entry & 0xFF) - std::int32_t(entry & 0x100); }
 
 }  // namespace
 
 OlvexResult<GlideSplash> parse_glide_splash(Bytes bytes) {
-    const View file(bytes);
     if (bytes.size() < 2) return fail("truncated data");
     if (bytes[0] != 'M' || bytes[1] != 'Z') return fail("missing DOS header");
     if (bytes.size() < 64) return fail("truncated data");
@@ -92,10 +63,10 @@ OlvexResult<GlideSplash> parse_glide_splash(Bytes bytes) {
     if (std::memcmp(bytes.data() + e, "LE\0\0", 4) != 0) return fail("unsupported executable header");
     if (bytes.size() < e + 44) return fail("truncated data");
     const std::uint32_t page_size = load_u32le(bytes.data() + e + 40);
-    SPLASH_READ(p_last_page, file, e + 20, 4);
-    SPLASH_READ(p_last_bytes, file, e + 44, 4);
-    SPLASH_READ(p_tables, file, e + 64, 12);
-    SPLASH_READ(p_data_pages, file, e + 128, 4);
+    KELVA_TRY_ASSIGN(const std::uint8_t* p_last_page, bytes_at(bytes, e + 20, 4));
+    KELVA_TRY_ASSIGN(const std::uint8_t* p_last_bytes, bytes_at(bytes, e + 44, 4));
+    KELVA_TRY_ASSIGN(const std::uint8_t* p_tables, bytes_at(bytes, e + 64, 12));
+    KELVA_TRY_ASSIGN(const std::uint8_t* p_data_pages, bytes_at(bytes, e + 128, 4));
     const std::uint32_t last_page = load_u32le(p_last_page);
     const std::uint32_t last_page_bytes = load_u32le(p_last_bytes);
     const std::uint32_t object_table = load_u32le(p_tables);
@@ -109,7 +80,7 @@ OlvexResult<GlideSplash> parse_glide_splash(Bytes bytes) {
     std::size_t chosen_signature = 0;
     int candidates = 0;
     for (std::uint32_t i = 0; i < object_count; ++i) {
-        SPLASH_READ(entry, file, e + object_table + 24ull * i, 24);
+        KELVA_TRY_ASSIGN(const std::uint8_t* entry, bytes_at(bytes, e + object_table + 24ull * i, 24));
         const std::uint32_t virtual_size = load_u32le(entry);
         const std::uint32_t flags = load_u32le(entry + 8);
         if (!(flags & 0x2)) continue;
@@ -120,7 +91,7 @@ OlvexResult<GlideSplash> parse_glide_splash(Bytes bytes) {
             return fail("invalid data-object page range");
         std::vector<std::uint8_t> image(virtual_size, 0);
         for (std::uint32_t k = 0; k < page_count; ++k) {
-            SPLASH_READ(pe, file, e + page_table + 4ull * (std::uint64_t(first_index) - 1 + k), 4);
+            KELVA_TRY_ASSIGN(const std::uint8_t* pe, bytes_at(bytes, e + page_table + 4ull * (std::uint64_t(first_index) - 1 + k), 4));
             if (pe[3] != 0) return fail("unsupported encoded LE page");
             const std::uint32_t number = (std::uint32_t(pe[0]) << 16) | (std::uint32_t(pe[1]) << 8) | pe[2];
             if (number == 0) return fail("invalid LE file-page number");
@@ -133,7 +104,7 @@ OlvexResult<GlideSplash> parse_glide_splash(Bytes bytes) {
             bool overflow = false;
             const std::uint64_t at = checked_add(data_pages, (std::uint64_t(number) - 1) * kPage, overflow);
             if (overflow) return fail("range overflow");
-            SPLASH_READ(page, file, at, length);
+            KELVA_TRY_ASSIGN(const std::uint8_t* page, bytes_at(bytes, at, length));
             std::memcpy(image.data() + k * kPage, page, length);
         }
         std::size_t signature = 0;
@@ -146,10 +117,10 @@ OlvexResult<GlideSplash> parse_glide_splash(Bytes bytes) {
     }
     if (candidates != 1) return fail("unsupported or ambiguous splash object");
 
-    const View img(chosen);
+    const Bytes img(chosen);
     if (chosen_signature < 12) return fail("invalid mesh-table location");
     const std::uint64_t t = chosen_signature - 12;
-    SPLASH_READ(table, img, t, 52);
+    KELVA_TRY_ASSIGN(const std::uint8_t* table, bytes_at(img, t, 52));
     for (int j = 0; j < 3; ++j)
         if (load_u32le(table + 36 + 4 * j) != kFaceCounts[j]) return fail("unsupported splash mesh/frame counts");
     if (load_u32le(table + 48) != kFrameCount) return fail("unsupported splash mesh/frame counts");
@@ -163,17 +134,17 @@ OlvexResult<GlideSplash> parse_glide_splash(Bytes bytes) {
         SplashMesh& mesh = splash.meshes[j];
         mesh.vertices.reserve(vertex_count);
         for (std::uint32_t i = 0; i < vertex_count; ++i) {
-            SPLASH_READ(p, img, vertex_offset + 32ull * i, 32);
+            KELVA_TRY_ASSIGN(const std::uint8_t* p, bytes_at(img, vertex_offset + 32ull * i, 32));
             float f[8];
             for (int k = 0; k < 8; ++k) {
-                f[k] = f32_at(p + 4 * k);
+                f[k] = load_f32le(p + 4 * k);
                 if (!std::isfinite(f[k])) return fail("non-finite geometry or transform");
             }
             mesh.vertices.push_back({{f[0], f[1], f[2]}, {f[3], f[4], f[5]}, {f[6], f[7]}});
         }
         mesh.faces.reserve(face_count);
         for (std::uint32_t i = 0; i < face_count; ++i) {
-            SPLASH_READ(p, img, face_offset + 20ull * i, 20);
+            KELVA_TRY_ASSIGN(const std::uint8_t* p, bytes_at(img, face_offset + 20ull * i, 20));
             SplashFace face{{load_u32le(p), load_u32le(p + 4), load_u32le(p + 8)}, load_u32le(p + 12),
                             load_u32le(p + 16)};
             if (face.vertices[0] >= vertex_count || face.vertices[1] >= vertex_count ||
@@ -187,9 +158,9 @@ OlvexResult<GlideSplash> parse_glide_splash(Bytes bytes) {
     for (std::uint32_t f = 0; f < kFrameCount; ++f) {
         SplashFrame frame;
         for (int m = 0; m < 3; ++m) {
-            SPLASH_READ(p, img, t + 52 + 192ull * f + 64ull * m, 64);
+            KELVA_TRY_ASSIGN(const std::uint8_t* p, bytes_at(img, t + 52 + 192ull * f + 64ull * m, 64));
             for (int k = 0; k < 16; ++k) {
-                const float v = f32_at(p + 4 * k);
+                const float v = load_f32le(p + 4 * k);
                 if (!std::isfinite(v)) return fail("non-finite geometry or transform");
                 frame.transforms[m][k] = v;
             }
@@ -206,10 +177,10 @@ OlvexResult<GlideSplash> parse_glide_splash(Bytes bytes) {
         if (found == Found::Twice) return fail("ambiguous data-table layout");
         const std::uint32_t width = words[0], height = words[1], format = words[5];
         const std::uint64_t texels = std::uint64_t(width) * height;
-        SPLASH_READ(p_size, img, h + 1052, 4);
+        KELVA_TRY_ASSIGN(const std::uint8_t* p_size, bytes_at(img, h + 1052, 4));
         const std::uint32_t data_size = load_u32le(p_size);
         if (data_size < texels || data_size > 65536) return fail("invalid texture mip-chain size");
-        SPLASH_READ(p_texels, img, h + 1056, data_size);
+        KELVA_TRY_ASSIGN(const std::uint8_t* p_texels, bytes_at(img, h + 1056, data_size));
         SplashTexture& texture = splash.textures[x];
         texture.width = width;
         texture.height = height;
@@ -221,7 +192,7 @@ OlvexResult<GlideSplash> parse_glide_splash(Bytes bytes) {
                 texture.rgba[4 * i + 3] = 255;
             }
         } else {
-            SPLASH_READ(p_tables_yiq, img, h + 24, 64);
+            KELVA_TRY_ASSIGN(const std::uint8_t* p_tables_yiq, bytes_at(img, h + 24, 64));
             const std::uint8_t* y = p_tables_yiq;
             const std::uint8_t* iq = p_tables_yiq + 16;  // I at H + 40, Q at H + 64
             for (std::uint64_t i = 0; i < texels; ++i) {
@@ -239,6 +210,5 @@ OlvexResult<GlideSplash> parse_glide_splash(Bytes bytes) {
     return splash;
 }
 
-#undef SPLASH_READ
 
 }  // namespace olvex::import::glide_splash

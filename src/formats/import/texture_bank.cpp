@@ -18,27 +18,25 @@ constexpr std::uint64_t kMaxPixels = 16777216;
 
 OlvexError fail(std::string message) { return OlvexError::parse(std::move(message)); }
 
-// Every read of the bank goes through these bounded views.
+// Every read of the bank goes through these bounded views; their failures name the offset.
 class Bank {
 public:
     explicit Bank(std::span<const std::uint8_t> data) : data_(data) {}
     std::size_t size() const { return data_.size(); }
 
     OlvexResult<std::span<const std::uint8_t>> read(std::uint64_t offset, std::uint64_t n) const {
-        if (offset > data_.size() || n > data_.size() - offset)
+        if (!kelva_base::fits(data_, offset, n))
             return fail("TEXTURE: truncated data at byte " + std::to_string(offset) + ", need " + std::to_string(n) +
                         " bytes");
         return data_.subspan(std::size_t(offset), std::size_t(n));
     }
     OlvexResult<std::uint16_t> u16(std::uint64_t offset) const {
-        auto r = read(offset, 2);
-        if (!r) return std::move(r).error();
-        return load_u16le(r->data());
+        KELVA_TRY_ASSIGN(auto r, read(offset, 2));
+        return load_u16le(r.data());
     }
     OlvexResult<std::uint32_t> u32(std::uint64_t offset) const {
-        auto r = read(offset, 4);
-        if (!r) return std::move(r).error();
-        return load_u32le(r->data());
+        KELVA_TRY_ASSIGN(auto r, read(offset, 4));
+        return load_u32le(r.data());
     }
     // base + stored offset, within the file (the end itself passes).
     OlvexResult<std::uint64_t> add_offset(std::uint64_t base, std::uint32_t stored) const {

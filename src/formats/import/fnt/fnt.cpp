@@ -7,6 +7,7 @@
 
 namespace olvex::import::fnt {
 
+using kelva_base::load_i16le;
 using kelva_base::load_u16le;
 using kelva_base::load_u32be;
 using namespace olvex::import::media;
@@ -24,8 +25,8 @@ std::optional<OlvexError> read_glyphs(Bytes payload, std::uint16_t count, std::v
         const std::uint8_t* h = &payload[pos];
         FntGlyph g;
         g.present = load_u16le(h);
-        g.x_offset = std::int16_t(load_u16le(h + 2));
-        g.y_offset = std::int16_t(load_u16le(h + 4));
+        g.x_offset = load_i16le(h + 2);
+        g.y_offset = load_i16le(h + 4);
         g.width = load_u16le(h + 6);
         g.height = load_u16le(h + 8);
         pos += 10;

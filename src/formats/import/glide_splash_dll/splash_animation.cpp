@@ -9,64 +9,52 @@ namespace olvex::import::glide_splash_dll {
 
 OlvexError splash_error(const std::string& reason) { return OlvexError::parse("Windows Glide splash: " + reason); }
 
-namespace {
-
-using kelva_base::load_u32le;
-
-float as_f32(const std::uint8_t* p) {
-    const std::uint32_t bits = load_u32le(p);
-    float f;
-    std::memcpy(&f, &bits, 4);
-    return f;
-}
-
-}  // namespace
-
 OlvexResult<Bytes> SplashReader::read_bytes(std::uint64_t n) {
-    if (position_ > UINT64_MAX - n) return splash_error("range overflow");
-    if (position_ + n > bytes_.size()) return splash_error("truncated data");
-    Bytes out = bytes_.subspan(position_, n);
-    position_ += n;
-    return out;
+    if (reader_.position() > UINT64_MAX - n) return splash_error("range overflow");
+    auto out = reader_.bytes(n);
+    if (!out) return splash_error("truncated data");
+    return *out;
 }
 
 OlvexResult<std::uint32_t> SplashReader::read_u32() {
-    KELVA_TRY_ASSIGN(auto b, read_bytes(4));
-    return load_u32le(b.data());
+    auto value = reader_.u32le();
+    if (!value) return splash_error("truncated data");
+    return *value;
 }
 
 OlvexResult<std::uint8_t> SplashReader::read_u8() {
-    KELVA_TRY_ASSIGN(auto b, read_bytes(1));
-    return b[0];
+    auto value = reader_.u8();
+    if (!value) return splash_error("truncated data");
+    return *value;
 }
 
 OlvexResult<std::uint32_t> SplashReader::read_count(std::uint64_t element_size) {
     KELVA_TRY_ASSIGN(auto count, read_u32());
     if (remaining() / element_size < count) {
-        position_ -= 4;
+        unread(4);
         return splash_error("count exceeds remaining resource");
     }
     return count;
 }
 
 OlvexResult<float> SplashReader::read_f32() {
-    KELVA_TRY_ASSIGN(auto b, read_bytes(4));
-    const float f = as_f32(b.data());
-    if (!std::isfinite(f)) {
-        position_ -= 4;
+    auto value = reader_.f32le();
+    if (!value) return splash_error("truncated data");
+    if (!std::isfinite(*value)) {
+        unread(4);
         return splash_error("non-finite authored value");
     }
-    return f;
+    return *value;
 }
 
 template <std::size_t N>
 OlvexResult<std::array<float, N>> SplashReader::read_floats() {
-    const std::size_t start = position_;
+    const std::size_t start = position();
     std::array<float, N> out{};
     for (std::size_t i = 0; i < N; ++i) {
         auto f = read_f32();
         if (!f) {
-            position_ = start;
+            (void)reader_.seek(start);
             return std::move(f).error();
         }
         out[i] = *f;

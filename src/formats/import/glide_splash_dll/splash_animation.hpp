@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/bytes.hpp"
 #include "formats/import/error.hpp"
 #include "formats/import/splash_le.hpp"
 
@@ -26,9 +27,9 @@ OlvexError splash_error(const std::string& reason);
 // A little-endian cursor over one byte slice; reads move only on success.
 class SplashReader {
 public:
-    explicit SplashReader(Bytes bytes) : bytes_(bytes) {}
-    std::size_t position() const { return position_; }
-    std::size_t remaining() const { return bytes_.size() - position_; }
+    explicit SplashReader(Bytes bytes) : reader_(bytes) {}
+    std::size_t position() const { return reader_.position(); }
+    std::size_t remaining() const { return reader_.remaining(); }
 
     OlvexResult<Bytes> read_bytes(std::uint64_t n);
     OlvexResult<std::uint32_t> read_u32();
@@ -44,8 +45,9 @@ public:
 private:
     template <std::size_t N>
     OlvexResult<std::array<float, N>> read_floats();
-    Bytes bytes_;
-    std::size_t position_ = 0;
+    // Steps back over a value read whole but refused.
+    void unread(std::size_t n) { (void)reader_.seek(reader_.position() - n); }
+    kelva_base::ByteReader reader_;
 };
 
 struct SplashDraw {

@@ -16,14 +16,13 @@ constexpr std::uint32_t kHighBit = 0x80000000u;
 
 OlvexResult<Bytes> slice_at(Bytes bytes, std::uint64_t offset, std::uint64_t n) {
     if (offset > UINT64_MAX - n) return splash_error("range overflow");
-    if (offset + n > bytes.size()) return splash_error("truncated data");
+    if (!kelva_base::fits(bytes, offset, n)) return splash_error("truncated data");
     return bytes.subspan(offset, n);
 }
 
 OlvexResult<std::uint16_t> read_u16_at(Bytes bytes, std::uint64_t offset) {
-    auto s = slice_at(bytes, offset, 2);
-    if (!s) return std::move(s).error();
-    return load_u16le(s->data());
+    KELVA_TRY_ASSIGN(const Bytes s, slice_at(bytes, offset, 2));
+    return load_u16le(s.data());
 }
 
 bool is_anim_name(Bytes resources, std::uint32_t name_offset, OlvexError& error, bool& failed) {
@@ -46,9 +45,8 @@ bool is_anim_name(Bytes resources, std::uint32_t name_offset, OlvexError& error,
 }  // namespace
 
 OlvexResult<std::uint32_t> pe_read_u32_at(Bytes bytes, std::uint64_t offset) {
-    auto s = slice_at(bytes, offset, 4);
-    if (!s) return std::move(s).error();
-    return load_u32le(s->data());
+    KELVA_TRY_ASSIGN(const Bytes s, slice_at(bytes, offset, 4));
+    return load_u32le(s.data());
 }
 
 OlvexResult<std::uint64_t> pe_rva_to_offset(const PeSections& sections, std::uint32_t rva, std::uint32_t size) {

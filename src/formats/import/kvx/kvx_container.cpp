@@ -8,6 +8,8 @@
 
 namespace olvex::import::kvx {
 
+using kelva_base::load_i16le;
+using kelva_base::load_i32le;
 using kelva_base::load_u16le;
 using kelva_base::load_u32be;
 using kelva_base::load_u32le;
@@ -25,15 +27,13 @@ void debug(KvxLog* log, std::string message) { emit(log, KvxLogLine::Level::Debu
 
 bool tag_is(const Tag& tag, const char (&text)[5]) { return std::memcmp(tag.data(), text, 4) == 0; }
 
-std::int16_t i16_at(const std::uint8_t* p) { return static_cast<std::int16_t>(load_u16le(p)); }
-std::int32_t i32_at(const std::uint8_t* p) { return static_cast<std::int32_t>(load_u32le(p)); }
 
 RaexRecord read_raex(const std::uint8_t* p) {
     RaexRecord r;
     std::int16_t* fields[] = {&r.grip0,      &r.grip1,      &r.scabbard0,  &r.scabbard1,  &r.unknown_08,
                               &r.texture_id, &r.v_vertex,   &r.v_size,     &r.taunt_id,   &r.unknown_12,
                               &r.unknown_14, &r.unknown_16, &r.range_min,  &r.range_ideal, &r.range_max};
-    for (std::size_t i = 0; i < 15; ++i) *fields[i] = i16_at(p + 2 * i);
+    for (std::size_t i = 0; i < 15; ++i) *fields[i] = load_i16le(p + 2 * i);
     return r;
 }
 
@@ -67,13 +67,8 @@ MpobRecord read_mpob(const std::uint8_t* p) {
     r.texture_word = load_u16le(p + 50);
     r.texture_id = (r.texture_word & 0x8000u) ? 0 : static_cast<std::uint8_t>(r.texture_word >> 7);
     r.image_id = static_cast<std::uint8_t>(r.texture_word & 0x7Fu);
-    r.intensity = i16_at(p + 52);
-    r.radius = i16_at(p + 54);
-    r.model_id = i16_at(p + 56);
-    r.world_id = i16_at(p + 58);
-    r.red = i16_at(p + 60);
-    r.green = i16_at(p + 62);
-    r.blue = i16_at(p + 64);
+    std::int16_t* words[] = {&r.intensity, &r.radius, &r.model_id, &r.world_id, &r.red, &r.green, &r.blue};
+    for (std::size_t i = 0; i < 7; ++i) *words[i] = load_i16le(p + 52 + 2 * i);
     return r;
 }
 
@@ -86,14 +81,14 @@ MprpRecord read_mprp(const std::uint8_t* p) {
     r.pos_y = load_i24le(p + 9);
     r.byte_0c = p[12];
     r.pos_z = load_u24le(p + 13);
-    r.angle_y = i32_at(p + 16);
-    r.rope_type = i32_at(p + 20);
-    r.swing = i32_at(p + 24);
-    r.speed = i32_at(p + 28);
-    r.length = i16_at(p + 32);
+    r.angle_y = load_i32le(p + 16);
+    r.rope_type = load_i32le(p + 20);
+    r.swing = load_i32le(p + 24);
+    r.speed = load_i32le(p + 28);
+    r.length = load_i16le(p + 32);
     r.static_model = name_text(Bytes(p + 34, 9));
     r.rope_model = name_text(Bytes(p + 43, 9));
-    for (std::size_t i = 0; i < 7; ++i) r.unknown1[i] = i32_at(p + 52 + 4 * i);
+    for (std::size_t i = 0; i < 7; ++i) r.unknown1[i] = load_i32le(p + 52 + 4 * i);
     return r;
 }
 
@@ -104,7 +99,7 @@ MpsoRecord read_mpso(const std::uint8_t* p) {
     r.pos_x = load_i24le(p + 16);
     r.pos_y = load_i24le(p + 20);
     r.pos_z = load_u24le(p + 24);
-    for (std::size_t i = 0; i < 9; ++i) r.rotation_matrix[i] = i32_at(p + 28 + 4 * i);
+    for (std::size_t i = 0; i < 9; ++i) r.rotation_matrix[i] = load_i32le(p + 28 + 4 * i);
     r.trailing = {p[64], p[65]};
     return r;
 }
@@ -113,10 +108,10 @@ MpslRecord read_mpsl(const std::uint8_t* p) {
     MpslRecord r;
     r.link = load_u32le(p);
     r.world_id = load_u32le(p + 4);
-    for (std::size_t i = 0; i < 3; ++i) r.engine_position[i] = i32_at(p + 8 + 4 * i);
-    r.radius = i16_at(p + 20);
-    r.field_16 = i16_at(p + 22);
-    for (std::size_t i = 0; i < 3; ++i) r.rgb[i] = i16_at(p + 24 + 2 * i);
+    for (std::size_t i = 0; i < 3; ++i) r.engine_position[i] = load_i32le(p + 8 + 4 * i);
+    r.radius = load_i16le(p + 20);
+    r.field_16 = load_i16le(p + 22);
+    for (std::size_t i = 0; i < 3; ++i) r.rgb[i] = load_i16le(p + 24 + 2 * i);
     r.field_1e = p[30];
     r.active = p[31];
     std::memcpy(r.field_20.data(), p + 32, 6);

@@ -28,7 +28,7 @@ std::vector<std::vector<std::int32_t>> read_instance_variables(std::int32_t per_
         if (in_range && per_instance > 0 && start >= 0) {
             std::size_t s = static_cast<std::size_t>(start) & ~std::size_t(3);
             for (std::int32_t k = 0; k < per_instance && kelva_base::fits(data, s, 4); ++k, s += 4)
-                values.push_back(static_cast<std::int32_t>(kelva_base::load_u32le(data.data() + s)));
+                values.push_back(kelva_base::load_i32le(data.data() + s));
         }
         out.push_back(std::move(values));
     }
@@ -41,7 +41,6 @@ namespace olvex::import::kvx::script {
 
 namespace {
 
-std::int32_t i32_at(Bytes b, std::size_t at) { return static_cast<std::int32_t>(kelva_base::load_u32le(b.data() + at)); }
 
 // The NUL-terminated text at `offset`, or nothing when it (with its NUL) would take
 // more than `room` bytes; only that many bytes are looked at.
@@ -75,22 +74,22 @@ std::vector<MapScript> collect_map_scripts(Bytes rahd, Bytes rasc, Bytes rast, B
         const Bytes rec = rahd.subspan(rahd_record_offset(i), kRahdRecordSize);
         MapScript s;
         s.name = name_text(rec.subspan(4, 9));
-        s.script_length = i32_at(rec, 77);
+        s.script_length = kelva_base::load_i32le(rec.data() + 77);
         if (s.name.empty() || s.script_length <= 0) continue;
         s.index = static_cast<std::uint32_t>(i);
         s.instances = kelva_base::load_u16le(rec.data() + 13);
-        s.num_strings = i32_at(rec, 65);
-        const std::int32_t string_table = i32_at(rec, 73);
-        s.code_offset = i32_at(rec, 81);
-        s.script_pc = i32_at(rec, 85);
-        s.num_variables = i32_at(rec, 117);
-        const std::int32_t variable_offset = i32_at(rec, 125);
+        s.num_strings = kelva_base::load_i32le(rec.data() + 65);
+        const std::int32_t string_table = kelva_base::load_i32le(rec.data() + 73);
+        s.code_offset = kelva_base::load_i32le(rec.data() + 81);
+        s.script_pc = kelva_base::load_i32le(rec.data() + 85);
+        s.num_variables = kelva_base::load_i32le(rec.data() + 117);
+        const std::int32_t variable_offset = kelva_base::load_i32le(rec.data() + 125);
 
         if (s.num_strings > 0 && string_table >= 0) {
             for (std::int64_t k = 0; k < s.num_strings; ++k) {
                 const std::int64_t at = std::int64_t(string_table) + 4 * k;
                 if (!kelva_base::fits(rasb, static_cast<std::size_t>(at), 4)) break;
-                auto text = c_string(rast, i32_at(rasb, static_cast<std::size_t>(at)), strings_left);
+                auto text = c_string(rast, kelva_base::load_i32le(rasb.data() + static_cast<std::size_t>(at)), strings_left);
                 if (!text || text->size() + 1 > strings_left || string_count_left == 0) {
                     // Past the limit no further strings are read, in this script or later ones.
                     strings_left = 0;
@@ -105,7 +104,7 @@ std::vector<MapScript> collect_map_scripts(Bytes rahd, Bytes rasc, Bytes rast, B
             std::size_t at = static_cast<std::size_t>(variable_offset) & ~std::size_t(3);
             for (std::int32_t k = 0; k < s.num_variables && values_left > 0 && kelva_base::fits(rava, at, 4);
                  ++k, at += 4, --values_left)
-                s.variables.push_back(i32_at(rava, at));
+                s.variables.push_back(kelva_base::load_i32le(rava.data() + at));
         }
         const auto rows = static_cast<std::uint32_t>(std::min<std::size_t>(s.instances, rows_left));
         rows_left -= rows;

@@ -9,13 +9,14 @@
 namespace olvex::import::kvx::metadata {
 
 using kelva_base::fits;
+using kelva_base::load_i16le;
+using kelva_base::load_i32le;
 using kelva_base::load_u16le;
 using kelva_base::load_u32le;
 namespace sp = script_program;
 
 namespace {
 
-std::int32_t i32_at(Bytes b, std::size_t at) { return static_cast<std::int32_t>(load_u32le(b.data() + at)); }
 
 template <class T, std::size_t N>
 Json int_array(const std::array<T, N>& values) {
@@ -336,9 +337,9 @@ void add_mprp(SectionArrays& a, const std::vector<MprpRecord>& records) {
 void add_ralc(SectionArrays& a, Bytes p) {
     for (std::size_t at = 0; fits(p, at, 12); at += 12) {
         Json o = Json::object();
-        o.set("offset_x", Json(static_cast<std::int64_t>(i32_at(p, at))));
-        o.set("offset_y", Json(static_cast<std::int64_t>(i32_at(p, at + 4))));
-        o.set("offset_z", Json(static_cast<std::int64_t>(i32_at(p, at + 8))));
+        o.set("offset_x", Json(static_cast<std::int64_t>(load_i32le(p.data() + at))));
+        o.set("offset_y", Json(static_cast<std::int64_t>(load_i32le(p.data() + at + 4))));
+        o.set("offset_z", Json(static_cast<std::int64_t>(load_i32le(p.data() + at + 8))));
         a.ralc_locations.push(std::move(o));
     }
 }
@@ -378,8 +379,8 @@ void add_mpsz(SectionArrays& a, Bytes p) {
     for (std::size_t i = 0; fits(p, 49 * i, 49); ++i) {
         const std::size_t at = 49 * i;
         auto triple = [&](std::size_t off) {
-            return int_array(std::array<std::int32_t, 3>{i32_at(p, at + off), i32_at(p, at + off + 4),
-                                                         i32_at(p, at + off + 8)});
+            const std::uint8_t* v = p.data() + at + off;
+            return int_array(std::array<std::int32_t, 3>{load_i32le(v), load_i32le(v + 4), load_i32le(v + 8)});
         };
         Json o = Json::object();
         o.set("index", Json(static_cast<std::uint64_t>(i)));
@@ -415,7 +416,7 @@ void add_wdnm(SectionArrays& a, Bytes p) {
             Json node = Json::object();
             node.set("node_length", Json(node_length));
             node.set("node_pos_x", Json(static_cast<std::uint32_t>(load_u16le(r + 4))));
-            node.set("node_pos_y", Json(static_cast<std::int64_t>(static_cast<std::int16_t>(load_u16le(r + 6)))));
+            node.set("node_pos_y", Json(static_cast<std::int64_t>(load_i16le(r + 6))));
             node.set("node_pos_z", Json(static_cast<std::uint32_t>(load_u16le(r + 8))));
             node.set("reserved", Json(static_cast<std::uint32_t>(r[10])));
             node.set("route_count", Json(static_cast<std::uint32_t>(routes)));
@@ -544,7 +545,7 @@ Json raan_entries(Bytes raan, std::int32_t count, std::int32_t offset, Budget& b
 Json actor_object(const KvxMap& map, Bytes rahd, std::size_t k, const ScriptDefinitions* defs, Budget& budget) {
     const std::size_t rec = script::rahd_record_offset(k);
     const Bytes r = rahd.subspan(rec, script::kRahdRecordSize);
-    auto field = [&](std::size_t at) { return i32_at(r, at); };
+    auto field = [&](std::size_t at) { return load_i32le(r.data() + at); };
     Json o = Json::object();
     o.set("index", Json(static_cast<std::uint64_t>(k)));
     o.set("script_name", name_text(r.subspan(4, 9)));

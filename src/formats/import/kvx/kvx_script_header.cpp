@@ -12,7 +12,6 @@ using kelva_base::Result;
 
 namespace {
 
-std::int32_t i32_at(Bytes b, std::size_t at) { return static_cast<std::int32_t>(kelva_base::load_u32le(b.data() + at)); }
 
 bool record_fits(Bytes rahd, std::size_t k) {
     // 173 + 165·k bytes, computed without overflow.
@@ -27,7 +26,7 @@ Result<std::optional<Call>> hook_of(const KvxMap& map, std::size_t k, const scri
     if (rahd.size() < 4) return Error("RAHD count truncated");
     if (k >= kelva_base::load_u32le(rahd.data())) return Error("RAHD index outside record count");
     if (!record_fits(rahd, k)) return Error("RAHD record truncated");
-    const std::int32_t h = i32_at(rahd, rahd_record_offset(k) + 93);
+    const std::int32_t h = kelva_base::load_i32le(rahd.data() + rahd_record_offset(k) + 93);
     if (h == 0) return std::optional<Call>();
     if (h < 0) return Error("negative RAHK offset");
     const KvxSection* rahk = map.first(SectionKind::Rahk);
@@ -60,15 +59,15 @@ Result<std::vector<Location>> actor_locations(const KvxMap& map, std::size_t k) 
     if (!rahd_section) return Error(p + ": RAHD section missing");
     const Bytes rahd = rahd_section->payload;
     if (rahd.size() <= 3) return Error(p + ": RAHD count missing");
-    const std::int32_t c = i32_at(rahd, 0);
+    const std::int32_t c = kelva_base::load_i32le(rahd.data() + 0);
     if (c < 0 || k >= static_cast<std::size_t>(c))
         return Error(p + ": header index outside RAHD count " + std::to_string(c));
     if (!record_fits(rahd, k)) return Error(p + ": truncated RAHD record");
     const std::size_t rec = rahd_record_offset(k);
-    const std::int32_t n = i32_at(rahd, rec + 97);
+    const std::int32_t n = kelva_base::load_i32le(rahd.data() + rec + 97);
     if (n == 0) return std::vector<Location>{};
     if (n < 0) return Error(p + ": negative location count " + std::to_string(n));
-    const std::int32_t o = i32_at(rahd, rec + 105);
+    const std::int32_t o = kelva_base::load_i32le(rahd.data() + rec + 105);
     if (o <= 0) return Error(p + ": nonpositive location offset " + std::to_string(o));
     const std::int64_t s = (std::int64_t(o) / 12) * 12;
     const std::int64_t e = s + 12 * std::int64_t(n);
@@ -83,7 +82,7 @@ Result<std::vector<Location>> actor_locations(const KvxMap& map, std::size_t k) 
     const Bytes b = ralc->payload;
     for (std::int64_t at = s; at < e; at += 12) {
         const auto a = static_cast<std::size_t>(at);
-        out.push_back({i32_at(b, a), i32_at(b, a + 4), i32_at(b, a + 8)});
+        out.push_back({kelva_base::load_i32le(b.data() + a), kelva_base::load_i32le(b.data() + a + 4), kelva_base::load_i32le(b.data() + a + 8)});
     }
     return out;
 }
