@@ -9,15 +9,6 @@ namespace t = olvex::import::ini_text;
 
 namespace {
 
-// Code fields: absent when empty, else a signed 32-bit number.
-#define KELVA_CODE(parser, key)                                                            \
-    do {                                                                                   \
-        if (const IniEntry* e = section.find(#key); e != nullptr && !e->value.empty()) {   \
-            record.key = parser(e->value);                                                 \
-            if (!record.key) return section.value_error(#key, *e, kExpectTypeCode);        \
-        }                                                                                  \
-    } while (0)
-
 OlvexResult<CombatIni> read_misc(const IniSection& section) {
     CombatIni record;
     KELVA_TRY_ASSIGN(record.sword_clank_1, section.get_i32("sword_clank_1"));
@@ -35,10 +26,10 @@ OlvexResult<CombatIni> read_misc(const IniSection& section) {
 
 OlvexResult<CombatAttack> read_attack(const IniSection& section) {
     CombatAttack record;
-    KELVA_CODE(parse_attack_type_code, type);
+    KELVA_TRY_ASSIGN(record.type, lookup<AttackTypeCode>(section, "type", kExpectTypeCode, parse_attack_type_code));
     KELVA_TRY_ASSIGN(record.arc, section.get_i32("arc"));
     KELVA_TRY_ASSIGN(record.arc_center, section.get_i32("arc_center"));
-    KELVA_CODE(parse_elevation_code, elevation);
+    KELVA_TRY_ASSIGN(record.elevation, lookup<ElevationCode>(section, "elevation", kExpectTypeCode, parse_elevation_code));
     KELVA_TRY_ASSIGN(record.min_range, section.get_i32("min_range"));
     KELVA_TRY_ASSIGN(record.max_range, section.get_i32("max_range"));
     KELVA_TRY_ASSIGN(record.first_collide_frame, section.get_i32("first_collide_frame"));
@@ -71,13 +62,12 @@ OlvexResult<CombatDefend> read_defend(const IniSection& section) {
 
 OlvexResult<CombatTaunt> read_taunt(const IniSection& section) {
     CombatTaunt record;
-    KELVA_CODE(parse_taunt_type_code, type);
+    KELVA_TRY_ASSIGN(record.type, lookup<TauntTypeCode>(section, "type", kExpectTypeCode, parse_taunt_type_code));
     KELVA_TRY_ASSIGN(record.ykd_label, section.get_string("ykd_label"));
     KELVA_TRY_ASSIGN(record.animation, section.get_i32("animation"));
     return record;
 }
 
-#undef KELVA_CODE
 
 template <class Record, class Reader>
 OlvexResult<bool> add_entry(std::map<std::uint32_t, Record>& table, const IniSection& section, std::uint32_t number,

@@ -16,18 +16,6 @@ OlvexError invalid_record(std::string_view label, std::uint64_t line) {
     return OlvexError::parse(std::string(label) + " line " + std::to_string(line) + ": invalid INI record");
 }
 
-// Runs one typed lookup: absent for a missing key or empty value, else the
-// conversion's value or the section's value error.
-template <class T, class Convert>
-OlvexResult<std::optional<T>> lookup(const IniSection& section, std::string_view key, std::string_view expected,
-                                     Convert convert) {
-    const IniEntry* entry = section.find(key);
-    if (entry == nullptr || entry->value.empty()) return std::optional<T>{};
-    std::optional<T> value = convert(entry->value);
-    if (!value) return section.value_error(key, *entry, expected);
-    return value;
-}
-
 }  // namespace
 
 OlvexError missing_section(std::string_view file, std::string_view section) {

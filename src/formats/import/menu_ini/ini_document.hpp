@@ -39,6 +39,18 @@ struct IniSection {
     OlvexError value_error(std::string_view key, const IniEntry& entry, std::string_view expected) const;
 };
 
+// One typed lookup with the caller's conversion: absent for a missing key or an
+// empty value, else the converted value or the section's value error.
+template <class T, class Convert>
+OlvexResult<std::optional<T>> lookup(const IniSection& section, std::string_view key, std::string_view expected,
+                                     Convert convert) {
+    const IniEntry* entry = section.find(key);
+    if (entry == nullptr || entry->value.empty()) return std::optional<T>{};
+    std::optional<T> value = convert(entry->value);
+    if (!value) return section.value_error(key, *entry, expected);
+    return value;
+}
+
 // Sections by lower-case name, in byte order. Values point into the parsed
 // text, which must outlive the document.
 struct IniDocument {

@@ -92,33 +92,26 @@ Result<MenuPage> parse_menu_page(std::string_view text, std::uint64_t page) {
         const auto text_it = keys.find("text[" + std::to_string(i) + "]");
         if (text_it == keys.end()) break;
         MenuEntry e;
-#define KELVA_INT(field, name, read)                 \
-    do {                                             \
-        auto r_ = (read);                            \
-        if (!r_.ok()) return std::move(r_).error();  \
-        e.field = *r_;                               \
-    } while (0)
-        KELVA_INT(texture, "texture", bounded(keys, ctx, "texture", i, false, 1));
+        KELVA_TRY_ASSIGN(e.texture, bounded(keys, ctx, "texture", i, false, 1));
         if (!out.texture_slots[e.texture])
             return Error(ctx + " texture[" + std::to_string(i) + "]: undefined texture slot " +
                          std::to_string(e.texture));
-        KELVA_INT(slider_min, "slider_min", menu_page_integer(keys, ctx, "slider_min", i, false));
-        KELVA_INT(slider_max, "slider_max", menu_page_integer(keys, ctx, "slider_max", i, false));
+        KELVA_TRY_ASSIGN(e.slider_min, menu_page_integer(keys, ctx, "slider_min", i, false));
+        KELVA_TRY_ASSIGN(e.slider_max, menu_page_integer(keys, ctx, "slider_max", i, false));
         if (e.slider_min > e.slider_max)
             return Error(ctx + " slider_min[" + std::to_string(i) + "]: exceeds slider_max[" + std::to_string(i) +
                          "]");
         e.text = text_it->second;
-        KELVA_INT(text_x, "text_x", menu_page_integer(keys, ctx, "text_x", i, false));
-        KELVA_INT(text_y, "text_y", menu_page_integer(keys, ctx, "text_y", i, false));
-        KELVA_INT(justify, "justify", bounded(keys, ctx, "justify", i, false, 2));
-        KELVA_INT(output_x, "output_x", menu_page_integer(keys, ctx, "output_x", i, false));
-        KELVA_INT(output_y, "output_y", menu_page_integer(keys, ctx, "output_y", i, false));
-        KELVA_INT(output_justify, "output_justify", bounded(keys, ctx, "output_justify", i, false, 2));
-        KELVA_INT(selectable, "selectable", bounded(keys, ctx, "selectable", i, false, 1));
-        KELVA_INT(is_default, "default", bounded(keys, ctx, "default", i, false, 1));
-        KELVA_INT(grayed, "grayed", bounded(keys, ctx, "grayed", i, false, 1));
-        KELVA_INT(action, "action", menu_page_integer(keys, ctx, "action", i, false));
-#undef KELVA_INT
+        KELVA_TRY_ASSIGN(e.text_x, menu_page_integer(keys, ctx, "text_x", i, false));
+        KELVA_TRY_ASSIGN(e.text_y, menu_page_integer(keys, ctx, "text_y", i, false));
+        KELVA_TRY_ASSIGN(e.justify, bounded(keys, ctx, "justify", i, false, 2));
+        KELVA_TRY_ASSIGN(e.output_x, menu_page_integer(keys, ctx, "output_x", i, false));
+        KELVA_TRY_ASSIGN(e.output_y, menu_page_integer(keys, ctx, "output_y", i, false));
+        KELVA_TRY_ASSIGN(e.output_justify, bounded(keys, ctx, "output_justify", i, false, 2));
+        KELVA_TRY_ASSIGN(e.selectable, bounded(keys, ctx, "selectable", i, false, 1));
+        KELVA_TRY_ASSIGN(e.is_default, bounded(keys, ctx, "default", i, false, 1));
+        KELVA_TRY_ASSIGN(e.grayed, bounded(keys, ctx, "grayed", i, false, 1));
+        KELVA_TRY_ASSIGN(e.action, menu_page_integer(keys, ctx, "action", i, false));
         out.entries.push_back(std::move(e));
     }
     if (out.entries.empty()) return Error(ctx + ": missing text[0]");
