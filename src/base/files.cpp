@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <string>
 #include <cerrno>
 #include <system_error>
 
@@ -60,17 +61,17 @@ Result<std::optional<std::string>> read_file_if_exists(const fs::path& path, std
     return std::optional<std::string>(std::move(out));
 }
 
-Status replace_file_atomically(const fs::path& path, std::string_view bytes) {
+std::string unique_temp_suffix() {
     static std::atomic<unsigned long long> counter{0};
-    fs::path dir = path.parent_path();
-    if (dir.empty()) dir = ".";
-    fs::path temp = dir / ("." + path.filename().string() + ".tmp-" + std::to_string(::getpid()) + "-" +
-                           std::to_string(counter.fetch_add(1)));
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    return "tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter.fetch_add(1));
+}
+
+Status write_new_file(const fs::path& path, std::string_view bytes) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) return system_error(errno);
     auto fail = [&](int err) -> Status {
         ::close(fd);
-        ::unlink(temp.c_str());
+        ::unlink(path.c_str());
         return system_error(err);
     };
     std::size_t done = 0;
@@ -86,20 +87,66 @@ Status replace_file_atomically(const fs::path& path, std::string_view bytes) {
     if (::fsync(fd) != 0) return fail(errno);
     if (::close(fd) != 0) {
         int err = errno;
-        ::unlink(temp.c_str());
+        ::unlink(path.c_str());
         return system_error(err);
     }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
+    return {};
+}
+
+Status rename_over(const fs::path& temp, const fs::path& target) {
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
         int err = errno;
         ::unlink(temp.c_str());
         return system_error(err);
     }
     // Make the rename itself durable.
+    fs::path dir = target.parent_path();
+    if (dir.empty()) dir = ".";
     int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
         ::fsync(dfd);
         ::close(dfd);
     }
+    return {};
+}
+
+Status replace_file_atomically(const fs::path& path, std::string_view bytes) {
+    fs::path dir = path.parent_path();
+    if (dir.empty()) dir = ".";
+    fs::path temp = dir / ("." + path.filename().string() + "." + unique_temp_suffix());
+    KELVA_TRY(write_new_file(temp, bytes));
+    return rename_over(temp, path);
+}
+
+Status read_file_range(const fs::path& path, std::uint64_t offset, std::span<std::uint8_t> out) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return system_error(errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        int err = errno;
+        ::close(fd);
+        return system_error(err);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return system_error(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    }
+    std::size_t done = 0;
+    while (done < out.size()) {
+        ssize_t n = ::pread(fd, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            int err = errno;
+            ::close(fd);
+            return system_error(err);
+        }
+        if (n == 0) {
+            ::close(fd);
+            return Error("unexpected end of file");
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
     return {};
 }
 

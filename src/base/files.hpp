@@ -1,8 +1,10 @@
 #pragma once
 // Whole-file reads and crash-safe replacement of files the program writes.
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -22,5 +24,20 @@ Result<std::optional<std::string>> read_file_if_exists(const std::filesystem::pa
 // or a failed write never leaves a half-written file and the old content
 // survives any failure. The folder must exist.
 Status replace_file_atomically(const std::filesystem::path& path, std::string_view bytes);
+
+// "tmp-{pid}-{n}": n counts every call in the process, so two threads (or two
+// writes within one clock tick) never share a temporary name.
+std::string unique_temp_suffix();
+
+// The two halves of a replacement, for callers that name their own temporary
+// file and report each stage apart. `write_new_file` creates the file
+// exclusively, writes and flushes it, and removes it again on failure;
+// `rename_over` renames it over the target and removes it when that fails.
+Status write_new_file(const std::filesystem::path& path, std::string_view bytes);
+Status rename_over(const std::filesystem::path& temp, const std::filesystem::path& target);
+
+// Fills `out` with the bytes from `offset` of a regular file. A file that ends
+// early fails with "unexpected end of file".
+Status read_file_range(const std::filesystem::path& path, std::uint64_t offset, std::span<std::uint8_t> out);
 
 }  // namespace kelva_base

@@ -1,0 +1,145 @@
+#include "assets/source/install_index.hpp"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <system_error>
+
+#include "base/digest.hpp"
+#include "base/files.hpp"
+#include "formats/import/ini_text.hpp"
+
+namespace fs = std::filesystem;
+using kelva_base::Error;
+using kelva_base::Result;
+using kelva_base::Status;
+
+namespace kelva_assets::source {
+
+namespace {
+
+Error path_error(const fs::path& path, const std::error_code& ec) { return Error(path.string() + ": " + ec.message()); }
+
+// One folder's entries, ordered by their raw name bytes so that every walk of
+// the same install meets them in the same order.
+Result<std::vector<fs::directory_entry>> sorted_listing(const fs::path& folder) {
+    std::error_code ec;
+    fs::directory_iterator it(folder, ec);
+    if (ec) return path_error(folder, ec);
+    std::vector<fs::directory_entry> listed;
+    for (fs::directory_iterator end; it != end; it.increment(ec)) {
+        listed.push_back(*it);
+        if (ec) break;
+    }
+    if (ec) return path_error(folder, ec);
+    std::sort(listed.begin(), listed.end(), [](const fs::directory_entry& a, const fs::directory_entry& b) {
+        return a.path().filename().native() < b.path().filename().native();
+    });
+    return listed;
+}
+
+std::string key_of(const fs::path& relative) {
+    std::string key = olvex::import::ini_text::utf8_lossy(relative.string());
+    std::replace(key.begin(), key.end(), '\\', '/');
+    return key;
+}
+
+// Depth-first, iterative: a deep install cannot exhaust the stack.
+Status walk(const fs::path& root, std::map<std::string, fs::path>& files) {
+    std::vector<fs::path> pending{root};
+    while (!pending.empty()) {
+        fs::path folder = std::move(pending.back());
+        pending.pop_back();
+        KELVA_TRY_ASSIGN(auto listed, sorted_listing(folder));
+        std::vector<fs::path> folders;
+        for (const auto& entry : listed) {
+            std::error_code ec;
+            fs::file_status st = entry.symlink_status(ec);
+            if (ec) return path_error(entry.path(), ec);
+            if (fs::is_directory(st)) {
+                folders.push_back(entry.path());
+            } else if (fs::is_regular_file(st)) {
+                fs::path relative = entry.path().lexically_relative(root);
+                if (relative.empty()) return Error(entry.path().string() + ": no path relative to the install");
+                files[key_of(relative)] = entry.path();
+            }
+        }
+        pending.insert(pending.end(), folders.rbegin(), folders.rend());
+    }
+    return {};
+}
+
+bool regular_file(const fs::path& path) {
+    std::error_code ec;
+    return fs::is_regular_file(fs::status(path, ec));  // follows links
+}
+
+void add_extra_files(const fs::path& root, std::map<std::string, fs::path>& files) {
+    if (!root.has_relative_path()) return;  // the file-system root has no parent
+    const fs::path store = root.parent_path();
+    for (const char* name : {"game.gog", "game.ins"})
+        if (regular_file(store / name)) files[std::string("disc/") + name] = store / name;
+    for (const fs::path& overlay : {root / "glide2x_emu.ovl", store / "DOSBOX" / "glide2x_emu.ovl"}) {
+        if (regular_file(overlay)) {
+            files["splash/glide2x_emu.ovl"] = overlay;
+            break;
+        }
+    }
+    auto listed = sorted_listing(store / "DOSBOX");
+    if (!listed) return;
+    for (const auto& entry : *listed) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() == 12 && olvex::import::ini_text::equals_ascii_nocase(name, "3DfxSpl2.dll") &&
+            regular_file(entry.path())) {
+            files["splash/3DfxSpl2.dll"] = entry.path();
+            break;
+        }
+    }
+}
+
+Result<struct stat> metadata(const fs::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return path_error(path, std::error_code(errno, std::generic_category()));
+    return st;
+}
+
+Result<InstallEntry> entry_for(const std::string& key, const fs::path& path) {
+    KELVA_TRY_ASSIGN(struct stat first, metadata(path));
+    if (first.st_mtim.tv_sec < 0) return Error(path.string() + ": modification time before 1970");
+    unsigned __int128 nanos = static_cast<unsigned __int128>(first.st_mtim.tv_sec) * 1000000000u +
+                              static_cast<unsigned __int128>(first.st_mtim.tv_nsec);
+    std::uint8_t fed[24];
+    const auto size = static_cast<std::uint64_t>(first.st_size);
+    for (int i = 0; i < 8; ++i) fed[i] = static_cast<std::uint8_t>(size >> (8 * i));
+    for (int i = 0; i < 16; ++i) fed[8 + i] = static_cast<std::uint8_t>(nanos >> (8 * i));
+    // The size is read again: a file that changed in between keeps the later length.
+    KELVA_TRY_ASSIGN(struct stat second, metadata(path));
+    return InstallEntry{key, kelva_base::blake3_hex(kelva_base::Bytes(fed, sizeof fed)),
+                        static_cast<std::uint64_t>(second.st_size)};
+}
+
+}  // namespace
+
+Result<InstallIndex> index_install(const install::GameInstall& install) {
+    InstallIndex index;
+    KELVA_TRY(walk(install.root, index.files_));
+    add_extra_files(install.root, index.files_);
+    for (const auto& [key, path] : index.files_) {
+        KELVA_TRY_ASSIGN(InstallEntry entry, entry_for(key, path));
+        index.sources_.push_back(SourceEntry{key, path.string(), entry.size});
+        index.entries_.push_back(std::move(entry));
+    }
+    return index;
+}
+
+Result<ByteBuffer> InstallIndex::read_range(std::string_view name, std::uint64_t offset, std::uint64_t length) const {
+    KELVA_TRY_ASSIGN(const SourceEntry* entry, entry_for_range(name, offset, length));
+    auto path = files_.find(entry->name);
+    if (path == files_.end()) return Error("original source disappeared");
+    ByteBuffer bytes(static_cast<std::size_t>(length));
+    KELVA_TRY(kelva_base::read_file_range(path->second, offset, bytes));
+    return bytes;
+}
+
+}  // namespace kelva_assets::source
