@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <system_error>
 
+#include "assets/source/folder_walk.hpp"
 #include "base/digest.hpp"
 #include "base/files.hpp"
 #include "formats/import/ini_text.hpp"
@@ -21,52 +23,23 @@ namespace {
 
 Error path_error(const fs::path& path, const std::error_code& ec) { return Error(path.string() + ": " + ec.message()); }
 
-// One folder's entries, ordered by their raw name bytes so that every walk of
-// the same install meets them in the same order.
-Result<std::vector<fs::directory_entry>> sorted_listing(const fs::path& folder) {
-    std::error_code ec;
-    fs::directory_iterator it(folder, ec);
-    if (ec) return path_error(folder, ec);
-    std::vector<fs::directory_entry> listed;
-    for (fs::directory_iterator end; it != end; it.increment(ec)) {
-        listed.push_back(*it);
-        if (ec) break;
-    }
-    if (ec) return path_error(folder, ec);
-    std::sort(listed.begin(), listed.end(), [](const fs::directory_entry& a, const fs::directory_entry& b) {
-        return a.path().filename().native() < b.path().filename().native();
-    });
-    return listed;
-}
-
 std::string key_of(const fs::path& relative) {
     std::string key = olvex::import::ini_text::utf8_lossy(relative.string());
     std::replace(key.begin(), key.end(), '\\', '/');
     return key;
 }
 
-// Depth-first, iterative: a deep install cannot exhaust the stack.
 Status walk(const fs::path& root, std::map<std::string, fs::path>& files) {
-    std::vector<fs::path> pending{root};
-    while (!pending.empty()) {
-        fs::path folder = std::move(pending.back());
-        pending.pop_back();
-        KELVA_TRY_ASSIGN(auto listed, sorted_listing(folder));
-        std::vector<fs::path> folders;
-        for (const auto& entry : listed) {
-            std::error_code ec;
-            fs::file_status st = entry.symlink_status(ec);
-            if (ec) return path_error(entry.path(), ec);
-            if (fs::is_directory(st)) {
-                folders.push_back(entry.path());
-            } else if (fs::is_regular_file(st)) {
-                fs::path relative = entry.path().lexically_relative(root);
-                if (relative.empty()) return Error(entry.path().string() + ": no path relative to the install");
-                files[key_of(relative)] = entry.path();
-            }
+    std::optional<Error> failed;
+    KELVA_TRY(walk_regular_files(root, WalkErrors::Fail, [&](const fs::path& file) {
+        fs::path relative = file.lexically_relative(root);
+        if (relative.empty()) {
+            if (!failed) failed = Error(file.string() + ": no path relative to the install");
+            return;
         }
-        pending.insert(pending.end(), folders.rbegin(), folders.rend());
-    }
+        files[key_of(relative)] = file;
+    }));
+    if (failed) return *failed;
     return {};
 }
 
