@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "assets/source/messages.hpp"
 #include "base/files.hpp"
 #include "formats/import/ini_text.hpp"
 #include "formats/import/install_paths.hpp"
@@ -96,7 +97,7 @@ kelva_base::Result<std::vector<std::string>> list_worlds(const std::filesystem::
         KELVA_TRY_ASSIGN(const std::filesystem::path map, resolve_map_file(install_root, entry.map));
         const std::string stem = map.stem().string();
         if (!valid_utf8(stem))
-            return Error("world " + std::to_string(entry.id) + ": invalid map path " + entry.map);
+            return kelva_assets::source::invalid_map_path_error(entry.id, entry.map);
         names.push_back(ascii_upper(stem));
     }
     std::sort(names.begin(), names.end());

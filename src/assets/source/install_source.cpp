@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "assets/source/messages.hpp"
+
 namespace fs = std::filesystem;
 using kelva_base::Error;
 using kelva_base::Result;
@@ -38,7 +40,7 @@ SearchEnvironment SearchEnvironment::from_process() {
 
 Result<fs::path> is_install(const fs::path& folder) {
     auto c = canonicalize(folder);
-    if (!c) return Error(show(folder) + ": " + c.error().message());
+    if (!c) return install_folder_error(folder, c.error().message());
     for (const char* name : {"fxart", "maps", "TOLV.EXE"}) {
         std::error_code ec;
         auto st = fs::status(*c / name, ec);  // follows links
@@ -50,7 +52,7 @@ Result<fs::path> is_install(const fs::path& folder) {
 
 Result<fs::path> install_candidates(const fs::path& folder) {
     auto c = canonicalize(folder);
-    if (!c) return Error(show(folder) + ": " + c.error().message() + "; provide --install PATH pointing to your Saltmere installation");
+    if (!c) return install_search_error(folder, c.error().message());
     const fs::path base = *c;
     for (fs::path current = base;;) {
         if (auto r = is_install(current)) return r;

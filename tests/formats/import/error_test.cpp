@@ -79,3 +79,20 @@ TEST(OlvexError, ConversionKeepsTextKindCauseAndPosition) {
     EXPECT_EQ(OlvexError::gltf("no buffers").to_error().context("exporting a.glb").chained(),
               "exporting a.glb: GLTF error: no buffers: no buffers");
 }
+
+TEST(OlvexError, ConversionKeepsTheWrappedErrorAsCause) {
+    struct Case { OlvexError error; std::string chained; };
+    const Case cases[] = {
+        {OlvexError::gltf("accessor 3 out of range"), "GLTF error: accessor 3 out of range: accessor 3 out of range"},
+        {OlvexError::io(std::make_error_code(std::errc::no_such_file_or_directory)),
+         "I/O error: No such file or directory: No such file or directory"},
+        {OlvexError::serialize({"expected value", 1, 2}),
+         "JSON serialization error: expected value at line 1 column 2: expected value at line 1 column 2"},
+        {OlvexError::parse("bad header"), "Parse error: bad header"},
+        {OlvexError::conversion("too big"), "Conversion error: too big"},
+    };
+    for (const auto& c : cases) {
+        const kelva_base::Error e = c.error.to_error().context("menu: preparing sound cues");
+        EXPECT_EQ(e.chained(), "menu: preparing sound cues: " + c.chained);
+    }
+}
