@@ -86,7 +86,7 @@ TEST(OlvexError, ConversionKeepsTheWrappedErrorAsCause) {
         {OlvexError::gltf("accessor 3 out of range"), "GLTF error: accessor 3 out of range: accessor 3 out of range"},
         {OlvexError::io(std::make_error_code(std::errc::no_such_file_or_directory)),
          "I/O error: No such file or directory: No such file or directory"},
-        {OlvexError::serialize({"expected value", 1, 2}),
+        {OlvexError::serialize(Error("expected value", 1, 2).to_error()),
          "JSON serialization error: expected value at line 1 column 2: expected value at line 1 column 2"},
         {OlvexError::parse("bad header"), "Parse error: bad header"},
         {OlvexError::conversion("too big"), "Conversion error: too big"},
