@@ -85,10 +85,13 @@ void write_all(int fd, std::string_view s) {
     }
 }
 
+}  // namespace
+
 void append_escaped_message(std::string& out, std::string_view m) {
     for (size_t i = 0; i < m.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(m[i]);
         switch (c) {
+            case 0x00: out += "\\x00"; continue;
             case 0x07: out += "\\x07"; continue;
             case 0x08: out += "\\x08"; continue;
             case 0x0c: out += "\\x0c"; continue;
@@ -107,6 +110,8 @@ void append_escaped_message(std::string& out, std::string_view m) {
         out.push_back(static_cast<char>(c));
     }
 }
+
+namespace {
 
 struct Console {
     Filter filter;
@@ -577,9 +582,10 @@ void install(const Settings& settings) {
     // The console sink.
     logger->console.filter = Filter::parse_lenient(select_filter(settings.sinks.console_filter, kDefaultConsoleFilter));
     logger->console.colour = ::isatty(2) == 1 && std::getenv("NO_COLOR") == nullptr;
-    // Loggers are installed once per process in the program; earlier ones are kept alive because
-    // other threads may still be reading them.
-    g_logger.store(logger, std::memory_order_release);
+    // Loggers are installed once per process in the program; earlier ones stay alive, and
+    // reachable, because other threads may still be reading them, even during exit.
+    static auto* replaced = new std::vector<Logger*>;
+    if (Logger* old = g_logger.exchange(logger, std::memory_order_acq_rel)) replaced->push_back(old);
     // The engine's records and invariant failures go through the same sinks.
     kelva_engine::set_log_sink([](const kelva_engine::LogRecord& r) {
         Level level = Level::Trace;

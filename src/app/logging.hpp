@@ -121,6 +121,10 @@ void log(Level level, std::string_view target, std::string_view message);
 std::string format_line(Level level, std::string_view target, std::string_view message, bool colour,
                         std::optional<std::int64_t> unix_micros);
 
+// Appends a message with the control characters a terminal would act on escaped, as the
+// log lines write it (NUL included, so nothing cuts the text short).
+void append_escaped_message(std::string& out, std::string_view message);
+
 // Escapes an argument or path the way the start-up lines show them: in double quotes, with
 // backslash escapes for quotes, backslashes and control characters.
 std::string quote_text(std::string_view text);

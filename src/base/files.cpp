@@ -17,12 +17,15 @@ namespace {
 
 Error system_error(int code) { return Error(std::generic_category().message(code)); }
 
+Error too_large(std::size_t max_bytes) { return Error("file is too large (limit " + std::to_string(max_bytes) + " bytes)"); }
+
 }  // namespace
 
-Result<std::optional<std::string>> read_file_if_exists(const fs::path& path, std::size_t max_bytes) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+Result<std::optional<int>> open_regular_file(const fs::path& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
-        if (errno == ENOENT) return std::optional<std::string>{};
+        // A file where a folder should be means the path names nothing, as for std::filesystem.
+        if (errno == ENOENT || errno == ENOTDIR) return std::optional<int>{};
         return system_error(errno);
     }
     struct stat st {};
@@ -31,16 +34,33 @@ Result<std::optional<std::string>> read_file_if_exists(const fs::path& path, std
         ::close(fd);
         return system_error(err);
     }
-    if (S_ISDIR(st.st_mode)) {
+    if (!S_ISREG(st.st_mode)) {
         ::close(fd);
-        return system_error(EISDIR);
+        if (S_ISDIR(st.st_mode)) return system_error(EISDIR);
+        return Error("not a regular file");
     }
-    if (S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_size) > max_bytes) {
+    // Reads of a regular file block as usual; clear the flag so nothing relies on it.
+    if (int flags = ::fcntl(fd, F_GETFL); flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return std::optional<int>(fd);
+}
+
+Result<std::optional<std::string>> read_file_if_exists(const fs::path& path, std::size_t max_bytes) {
+    auto opened = open_regular_file(path);
+    if (!opened) return std::move(opened).error();
+    if (!*opened) return std::optional<std::string>{};
+    const int fd = **opened;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        int err = errno;
         ::close(fd);
-        return Error("file is too large");
+        return system_error(err);
+    }
+    if (static_cast<std::uint64_t>(st.st_size) > max_bytes) {
+        ::close(fd);
+        return too_large(max_bytes);
     }
     std::string out;
-    if (S_ISREG(st.st_mode)) out.reserve(static_cast<std::size_t>(st.st_size));
+    out.reserve(static_cast<std::size_t>(st.st_size));
     char buf[65536];
     for (;;) {
         ssize_t n = ::read(fd, buf, sizeof buf);
@@ -53,7 +73,7 @@ Result<std::optional<std::string>> read_file_if_exists(const fs::path& path, std
         if (n == 0) break;
         if (static_cast<std::size_t>(n) > max_bytes - out.size()) {
             ::close(fd);
-            return Error("file is too large");
+            return too_large(max_bytes);
         }
         out.append(buf, static_cast<std::size_t>(n));
     }

@@ -13,9 +13,16 @@
 
 namespace kelva_base {
 
-// The file's bytes, or nothing when it does not exist. A file larger than
-// `max_bytes` is refused before it is read into memory. Errors carry the
-// system's message only; callers add their own context.
+// Opens a file for reading, or nothing when it does not exist (or a file
+// stands where the path needs a folder). The open never
+// blocks (a FIFO would stall a plain open until a writer comes) and anything but
+// a regular file is refused, so every reader of a local file goes through here.
+// The caller owns and closes the returned descriptor. Errors carry the system's
+// message only; callers add their own context.
+Result<std::optional<int>> open_regular_file(const std::filesystem::path& path);
+
+// The file's bytes, or nothing when it does not exist; opened as above. A file
+// larger than `max_bytes` is refused before it is read into memory.
 Result<std::optional<std::string>> read_file_if_exists(const std::filesystem::path& path,
                                                        std::size_t max_bytes = std::size_t(-1));
 

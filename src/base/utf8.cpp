@@ -57,4 +57,12 @@ void append_utf8(std::string& out, char32_t cp) {
     }
 }
 
+std::string clip_for_message(std::string_view text, std::size_t max_bytes) {
+    if (text.size() <= max_bytes) return std::string(text);
+    std::size_t cut = max_bytes;
+    // Back up over continuation bytes so the kept part ends on a whole character.
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return std::string(text.substr(0, cut)) + "\u2026";
+}
+
 }  // namespace kelva_base

@@ -103,12 +103,20 @@ Status run_modes(const Args& args) {
 
 void report_failure(const Error& error) {
     kelva_app::log_error("kelva", "fatal: {}", error.chained());
-    std::string text = "Error: " + error.message() + "\n";
+    // Written by length with control characters escaped: a message may carry NUL or terminal
+    // escapes from the file it names.
+    std::string text = "Error: ";
+    kelva_app::logging::append_escaped_message(text, error.message());
+    text += "\n";
     if (!error.causes().empty()) {
         text += "\nCaused by:\n";
-        for (const auto& cause : error.causes()) text += "    " + cause + "\n";
+        for (const auto& cause : error.causes()) {
+            text += "    ";
+            kelva_app::logging::append_escaped_message(text, cause);
+            text += "\n";
+        }
     }
-    std::fputs(text.c_str(), stderr);
+    std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
 int main(int argc, char** argv) {

@@ -33,7 +33,8 @@ struct Failure {
 
 std::string unexpected(const toml::node& n) {
     switch (n.type()) {
-        case toml::node_type::string: return fmt::format("string \"{}\"", n.as_string()->get());
+        case toml::node_type::string:
+            return fmt::format("string \"{}\"", kelva_base::clip_for_message(n.as_string()->get()));
         case toml::node_type::integer: return fmt::format("integer `{}`", n.as_integer()->get());
         case toml::node_type::floating_point: return fmt::format("floating point `{}`", n.as_floating_point()->get());
         case toml::node_type::boolean: return fmt::format("boolean `{}`", n.as_boolean()->get() ? "true" : "false");
@@ -52,7 +53,9 @@ std::optional<Failure> read_mode(const toml::node& n, Mode& out) {
             out = *m;
             return std::nullopt;
         }
-        return Failure{fmt::format("unknown variant `{}`, expected `faithful` or `modern`", word), at.source().begin};
+        return Failure{fmt::format("unknown variant `{}`, expected `faithful` or `modern`",
+                                   kelva_base::clip_for_message(word)),
+                       at.source().begin};
     };
     if (auto* s = n.as_string()) return choice(s->get(), n);
     if (auto* t = n.as_table()) {
@@ -105,10 +108,12 @@ Error located(std::string_view text, const std::string& message, toml::source_po
         line = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     }
+    // A long line is shown cut, with the marker at most at its end.
+    const std::string shown = kelva_base::clip_for_message(line);
+    const size_t marker = std::min<size_t>(at.column > 0 ? at.column - 1 : 0, kelva_base::kEchoedValueBytes);
     std::string gutter(std::to_string(at.line).size(), ' ');
     return Error(fmt::format("TOML parse error at line {}, column {}\n{} |\n{} | {}\n{} | {}^\n{}", at.line, at.column,
-                             gutter, at.line, line, gutter, std::string(at.column > 0 ? at.column - 1 : 0, ' '),
-                             message));
+                             gutter, at.line, shown, gutter, std::string(marker, ' '), message));
 }
 
 // TOML allows non-ASCII text only inside strings and comments. The TOML library mishandles some
@@ -153,6 +158,117 @@ std::optional<std::pair<size_t, size_t>> stray_non_ascii(std::string_view t) {
     return std::nullopt;
 }
 
+// How deep keys and tables may nest. The TOML library descends once per key part and table,
+// so a long dotted key or header (a few tens of KB of text) would exhaust the stack; real
+// settings files nest two or three levels.
+constexpr size_t kMaxNesting = 256;
+// The settings file holds three short keys; this is far beyond any hand-written one.
+constexpr size_t kMaxSettingsBytes = size_t{1} << 20;
+
+// The 1-based line and column where keys and tables first nest deeper than kMaxNesting: the parts
+// of the current table header and of the keys that open inline tables and arrays all count, as
+// does each bracket opened inside an array. Strings and comments are skipped as the TOML grammar has them.
+std::optional<std::pair<size_t, size_t>> too_deep(std::string_view t) {
+    size_t i = 0, line = 1, line_start = 0;
+    size_t header = 0;          // parts of the current [table] header
+    std::vector<size_t> open;   // depth reached at each open { or [ of a value
+    size_t chain = 0;           // dots joining the parts of the key being read
+    bool after_part = false;    // the last token was a key part (bare word or string)
+    size_t key_parts = 0;       // parts of the key whose value follows
+    bool in_header = false;
+    auto base = [&] { return open.empty() ? header : open.back(); };
+    auto at = [&] { return std::make_pair(line, i - line_start + 1); };
+    auto line_is_blank_before = [&] {
+        for (size_t k = line_start; k < i; ++k)
+            if (t[k] != ' ' && t[k] != '\t') return false;
+        return true;
+    };
+    auto skip_string = [&] {
+        auto starts = [&](std::string_view token) { return t.substr(i, token.size()) == token; };
+        if (starts("\"\"\"") || starts("'''")) {
+            const std::string_view close = t[i] == '"' ? "\"\"\"" : "'''";
+            const bool basic = t[i] == '"';
+            i += 3;
+            while (i < t.size() && t.substr(i, 3) != close) {
+                if (basic && t[i] == '\\') ++i;
+                if (i < t.size() && t[i] == '\n') {
+                    ++line;
+                    line_start = i + 1;
+                }
+                ++i;
+            }
+            i += 3;
+            return;
+        }
+        const char q = t[i++];
+        while (i < t.size() && t[i] != q && t[i] != '\n') {
+            if (q == '"' && t[i] == '\\') ++i;
+            ++i;
+        }
+        if (i < t.size() && t[i] == q) ++i;
+    };
+    while (i < t.size()) {
+        const char c = t[i];
+        const bool bare = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+                          c == '-' || c == '+';
+        if (c == '#') {
+            while (i < t.size() && t[i] != '\n') ++i;
+        } else if (c == '\n') {
+            ++line;
+            line_start = ++i;
+            chain = 0;
+            after_part = false;
+        } else if (c == ' ' || c == '\t' || c == '\r') {
+            ++i;
+        } else if (c == '"' || c == '\'') {
+            skip_string();
+            after_part = true;
+        } else if (bare) {
+            while (i < t.size() && ((t[i] >= 'A' && t[i] <= 'Z') || (t[i] >= 'a' && t[i] <= 'z') ||
+                                    (t[i] >= '0' && t[i] <= '9') || t[i] == '_' || t[i] == '-' || t[i] == '+'))
+                ++i;
+            after_part = true;
+        } else if (c == '.') {
+            if (after_part) ++chain;
+            if (base() + chain + 1 > kMaxNesting) return at();
+            after_part = false;
+            ++i;
+        } else if (c == '[' && open.empty() && !in_header && line_is_blank_before()) {
+            in_header = true;
+            i += t.substr(i, 2) == "[[" ? 2 : 1;
+            chain = 0;
+            after_part = false;
+        } else if (c == ']' && in_header) {
+            header = chain + 1;
+            in_header = false;
+            i += t.substr(i, 2) == "]]" ? 2 : 1;
+            chain = 0;
+            after_part = false;
+        } else if (c == '=') {
+            key_parts = chain + 1;
+            chain = 0;
+            after_part = false;
+            ++i;
+        } else if (c == '{' || c == '[') {
+            // The bracket is the table or array its key names; one in an array is a level of its own.
+            const size_t depth = base() + std::max<size_t>(key_parts, 1);
+            if (depth > kMaxNesting) return at();
+            open.push_back(depth);
+            key_parts = 0;
+            chain = 0;
+            after_part = false;
+            ++i;
+        } else {
+            if ((c == '}' || c == ']') && !open.empty()) open.pop_back();
+            if (c == ',') key_parts = 0;
+            chain = 0;
+            after_part = false;
+            ++i;
+        }
+    }
+    return std::nullopt;
+}
+
 // The reader's message for a number outside its 64-bit types; other messages pass unchanged.
 std::string parse_message(std::string_view description) {
     auto ends_with = [&](std::string_view tail) {
@@ -173,11 +289,15 @@ Result<Settings> settings_from_toml(std::string_view text) {
         toml::source_position pos{static_cast<toml::source_index>(at->first), static_cast<toml::source_index>(at->second)};
         return located(text, "non-ASCII character outside a string or comment", pos);
     }
+    if (auto at = too_deep(text)) {
+        toml::source_position pos{static_cast<toml::source_index>(at->first), static_cast<toml::source_index>(at->second)};
+        return located(text, fmt::format("keys and tables nest deeper than {} levels", kMaxNesting), pos);
+    }
     toml::table root;
     try {
         root = toml::parse(text);
     } catch (const toml::parse_error& e) {
-        return located(text, parse_message(e.description()), e.source().begin);
+        return located(text, kelva_base::clip_for_message(parse_message(e.description())), e.source().begin);
     }
     // The keys are read in the order in which the file gives them, so the first bad one is reported.
     const char* const keys[] = {"scene", "fidelity", "control_addr"};
@@ -204,12 +324,13 @@ Result<Settings> settings_from_toml(std::string_view text) {
 
 Result<Settings> load_settings_from(const std::filesystem::path& root) {
     std::filesystem::path path = root / "settings.toml";
-    auto bytes = kelva_base::read_file_if_exists(path, 64u << 20);
-    if (!bytes) return std::move(bytes).error();
+    const std::string context = "reading " + kelva_app::display(path);
+    auto bytes = kelva_base::read_file_if_exists(path, kMaxSettingsBytes);
+    if (!bytes) return std::move(bytes).error().context(context);
     if (!*bytes) return Settings::defaults();
     const std::string& text = **bytes;
     // The file is read as text: bytes that are no UTF-8 fail the read itself.
-    if (!kelva_base::valid_utf8(text)) return Error("stream did not contain valid UTF-8");
+    if (!kelva_base::valid_utf8(text)) return Error("stream did not contain valid UTF-8").context(context);
     return settings_from_toml(text);
 }
 

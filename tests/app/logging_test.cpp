@@ -67,6 +67,9 @@ TEST(LogLine, FormatAndEscapes) {
     EXPECT_EQ(format_line(Level::Error, "t", "x", false, std::nullopt), "<unknown time> ERROR t: x\n");
     EXPECT_EQ(format_line(Level::Warn, "t", "a\x07\x08\x0c\x1b\x7f\tb\nc\xc2\x85", false, 0),
               "1970-01-01T00:00:00.000000Z  WARN t: a\\x07\\x08\\x0c\\x1b\\x7f\tb\nc\\u{85}\n");
+    // A NUL is escaped too, and the text after it kept.
+    EXPECT_EQ(format_line(Level::Warn, "t", std::string_view("a\0b", 3), false, 0),
+              "1970-01-01T00:00:00.000000Z  WARN t: a\\x00b\n");
     std::string coloured = format_line(Level::Debug, "t", "m", true, 0);
     EXPECT_NE(coloured.find("\x1b[34mDEBUG"), std::string::npos);
 }

@@ -68,13 +68,13 @@ TEST(RememberedFolder, FailuresDoNotFallBack) {
     auto unreadable = locate_install(std::nullopt, file);
     ASSERT_FALSE(unreadable.ok());
     EXPECT_EQ(unreadable.error().message(), file.string() + ": reading saved game-files location");
-    // A file that never ends is refused rather than read into memory without bound.
+    // A device that never ends is refused rather than read into memory without bound.
     fs::remove(file);
     fs::create_symlink("/dev/zero", file);
     auto endless = locate_install(std::nullopt, file);
     ASSERT_FALSE(endless.ok());
     EXPECT_EQ(endless.error().chained(), file.string() + ": reading saved game-files location: reading " +
-                                             file.string() + ": file is too large");
+                                             file.string() + ": not a regular file");
 }
 
 TEST(RememberedFolder, LocalStateInsideTheInstallIsRefused) {

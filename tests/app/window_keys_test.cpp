@@ -78,7 +78,9 @@ TEST(WindowKeys, PhysicalKeysFromScanCodes) {
         {SDL_SCANCODE_KP_0, KeyCode::Numpad0},        {SDL_SCANCODE_KP_PERIOD, KeyCode::NumpadDecimal},
         {SDL_SCANCODE_LSHIFT, KeyCode::ShiftLeft},    {SDL_SCANCODE_RGUI, KeyCode::SuperRight},
         {SDL_SCANCODE_UNKNOWN, KeyCode::Unidentified}, {SDL_SCANCODE_MUTE, KeyCode::Unidentified},
-        {static_cast<SDL_Scancode>(-1), KeyCode::Unidentified}, {SDL_NUM_SCANCODES, KeyCode::Unidentified},
+        {SDL_NUM_SCANCODES, KeyCode::Unidentified},
+        // Past the table, yet a value the type holds: -1 would be no SDL_Scancode at all.
+        {static_cast<SDL_Scancode>(SDL_NUM_SCANCODES + 1), KeyCode::Unidentified},
     };
     for (const auto& [scancode, code] : cases)
         EXPECT_EQ(key_code_name(key_code_from_scancode(scancode)), key_code_name(code)) << scancode;

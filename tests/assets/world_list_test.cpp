@@ -1,6 +1,8 @@
 // labels: ini
 #include "assets/scene/world_list.hpp"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "fixtures/install_layout.hpp"
@@ -121,13 +123,37 @@ TEST(WorldList, Failures) {
     std::filesystem::create_directory(folder.path() / "WORLD.INI");
     const auto as_folder = load_world_ini(folder.path());
     ASSERT_FALSE(as_folder.ok());
-    EXPECT_EQ(as_folder.error().message(), "Is a directory");
+    EXPECT_EQ(as_folder.error().chained(), "reading " + (folder.path() / "WORLD.INI").string() + ": Is a directory");
     TempDir huge;
     kelva_fixtures::write_minimal_install(huge.path(), "", {});
     std::filesystem::resize_file(huge.path() / "WORLD.INI", std::uintmax_t{1} << 30);  // sparse
     const auto too_large = list_worlds(huge.path());
     ASSERT_FALSE(too_large.ok());
-    EXPECT_EQ(too_large.error().message(), "file is too large");
+    EXPECT_EQ(too_large.error().chained(),
+              "reading " + (huge.path() / "WORLD.INI").string() + ": file is too large (limit 67108864 bytes)");
+}
+
+TEST(WorldList, HostileWorldIni) {
+    // A FIFO in the file's place is refused at once: opening it for reading would wait for a writer.
+    TempDir fifo;
+    kelva_fixtures::make_install_layout(fifo.path());
+    ASSERT_EQ(::mkfifo((fifo.path() / "world.ini").c_str(), 0600), 0);
+    const auto piped = load_world_ini(fifo.path());
+    ASSERT_FALSE(piped.ok());
+    EXPECT_EQ(piped.error().chained(), "reading " + (fifo.path() / "world.ini").string() + ": not a regular file");
+
+    TempDir bad_text;
+    kelva_fixtures::write_minimal_install(bad_text.path(), "world_map[1]=\xFF.kvx\n", {});
+    EXPECT_EQ(load_world_ini(bad_text.path()).error().chained(),
+              "reading " + (bad_text.path() / "WORLD.INI").string() + ": stream did not contain valid UTF-8");
+
+    // A huge map value is echoed cut short.
+    TempDir long_value;
+    const std::string map(1u << 20, 'm');
+    kelva_fixtures::write_minimal_install(long_value.path(), "world_map[1]=" + map + "\nworld_palette[1]=p\n", {});
+    const auto missing = list_worlds(long_value.path());
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error().chained(), "missing map " + map.substr(0, 256) + "\u2026");
 }
 
 namespace {
@@ -162,4 +188,12 @@ TEST(WorldList, KelvaListWorldsPrintsTheArray) {
     EXPECT_EQ(failed.status, 1);
     EXPECT_EQ(failed.out, "");
     EXPECT_NE(failed.err.find("Error: missing map lost.kvx"), std::string::npos) << failed.err;
+
+    // A NUL or a terminal escape in the echoed value is written escaped, and nothing after it is lost.
+    TempDir odd;
+    kelva_fixtures::write_minimal_install(odd.path(), std::string("world_map[5]=lo\0st\x1b[2J.kvx\nworld_palette[5]=p\n", 46),
+                                          {});
+    const auto escaped = run_kelva(odd.path(), state);
+    EXPECT_EQ(escaped.status, 1);
+    EXPECT_NE(escaped.err.find("Error: missing map lo\\x00st\\x1b[2J.kvx\n"), std::string::npos) << escaped.err;
 }

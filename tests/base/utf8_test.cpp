@@ -20,3 +20,19 @@ TEST(Utf8, EncodesEachLengthAndValidatesStrictly) {
     for (const char* r : refused) EXPECT_FALSE(kelva_base::valid_utf8(r)) << r;
     EXPECT_TRUE(kelva_base::valid_utf8(""));
 }
+
+TEST(Utf8, ClipsEchoedValuesOnCharacterBoundaries) {
+    struct Case { std::string text; std::size_t max; std::string shown; };
+    const Case cases[] = {
+        {"short", 8, "short"},
+        {"exactly8", 8, "exactly8"},
+        {"nine char", 8, "nine cha\u2026"},
+        // A cut that would split "é" keeps it out whole.
+        {"abcdefg\xC3\xA9z", 8, "abcdefg\u2026"},
+        {"\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC", 7, "\xE2\x82\xAC\xE2\x82\xAC\u2026"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(kelva_base::clip_for_message(c.text, c.max), c.shown) << c.text;
+    // The default cut keeps a 60 MB value to a line's worth.
+    const std::string huge(60u << 20, 'm');
+    EXPECT_EQ(kelva_base::clip_for_message(huge).size(), kelva_base::kEchoedValueBytes + 3);
+}

@@ -56,6 +56,41 @@ TEST(Program, ListSlotsOnEmptyStore) {
     }
 }
 
+TEST(Program, ListSlotsRefusesAFileInTheStoresPlace) {
+    Kelva run;
+    kelva_fixtures::write_file(run.state / "slots", "x");
+    auto r = run({"--list-slots"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("Error: reading save slot store " + (run.state / "slots").string() +
+                         "\n\nCaused by:\n    Not a directory\n"),
+              std::string::npos)
+        << r.err;
+}
+
+TEST(Program, HostileSettingsEndStartUpWithABoundedMessage) {
+    Kelva run;
+    // About 35 000 key parts: the parser used to overflow the stack on this.
+    std::string deep = "a";
+    for (int i = 0; i < 35000; ++i) deep += ".a";
+    kelva_fixtures::write_file(run.state / "settings.toml", deep + " = 1\n");
+    auto r = run({});
+    EXPECT_EQ(r.status, 1) << r.err.substr(0, 400);
+    EXPECT_NE(r.err.find("keys and tables nest deeper than 256 levels"), std::string::npos) << r.err.substr(0, 400);
+    EXPECT_LT(r.err.size(), 4000u);
+
+    // A 50 KB value with a NUL and a terminal escape: echoed cut and escaped, never cut at the NUL.
+    const std::string value = "a\\u0000b\\u001b[2J" + std::string(50000, 'v');
+    kelva_fixtures::write_file(run.state / "settings.toml", "[fidelity]\nwater = \"" + value + "\"\n");
+    auto echoed = run({});
+    EXPECT_EQ(echoed.status, 1);
+    EXPECT_NE(echoed.err.find("unknown variant `a\\x00b\\x1b[2Jvvv"), std::string::npos) << echoed.err.substr(0, 600);
+    EXPECT_NE(echoed.err.find("v\u2026`, expected `faithful` or `modern`"), std::string::npos)
+        << echoed.err.substr(0, 600);
+    EXPECT_EQ(echoed.err.find('\0'), std::string::npos);
+    EXPECT_LT(echoed.err.size(), 4000u);
+}
+
 TEST(Program, RunModeRefusals) {
     Kelva run;
     auto headless = run({"--headless", "--new-game"});

@@ -1,4 +1,6 @@
 // labels: launch
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "fixtures/tools.hpp"
@@ -91,10 +93,95 @@ TEST(SettingsFile, LoadingFromTheRoot) {
     std::filesystem::create_directory(other / "settings.toml");
     auto dir = kelva::load_settings_from(other.path());
     ASSERT_FALSE(dir.ok());
-    EXPECT_EQ(dir.error().message(), "Is a directory");
+    EXPECT_EQ(dir.error().chained(), "reading " + (other / "settings.toml").string() + ": Is a directory");
     // Text that is not UTF-8 fails the read, not the TOML reader, even inside a string.
     kelva_fixtures::write_file(tmp / "settings.toml", "scene = \"\xff\"\n");
     auto bytes = kelva::load_settings_from(tmp.path());
     ASSERT_FALSE(bytes.ok());
-    EXPECT_EQ(bytes.error().chained(), "stream did not contain valid UTF-8");
+    EXPECT_EQ(bytes.error().chained(),
+              "reading " + (tmp / "settings.toml").string() + ": stream did not contain valid UTF-8");
+}
+
+TEST(SettingsFile, HostileFiles) {
+    // A FIFO is refused at once instead of waiting for a writer.
+    kelva_fixtures::TempDir fifo;
+    ASSERT_EQ(::mkfifo((fifo / "settings.toml").c_str(), 0600), 0);
+    auto piped = kelva::load_settings_from(fifo.path());
+    ASSERT_FALSE(piped.ok());
+    EXPECT_EQ(piped.error().chained(), "reading " + (fifo / "settings.toml").string() + ": not a regular file");
+
+    // Far larger than any settings file: refused before it is read, naming the limit.
+    kelva_fixtures::TempDir big;
+    kelva_fixtures::write_file(big / "settings.toml", "x = [" + std::string((1u << 20), ' ') + "]\n");
+    auto large = kelva::load_settings_from(big.path());
+    ASSERT_FALSE(large.ok());
+    EXPECT_EQ(large.error().chained(),
+              "reading " + (big / "settings.toml").string() + ": file is too large (limit 1048576 bytes)");
+}
+
+TEST(SettingsFile, DeepNestingIsRefusedBeforeParsing) {
+    // Each of these would take the TOML library one stack frame per level; about 35 000 levels
+    // overflow the stack. Refused with the place where the nesting passes the limit.
+    auto dotted = [](int parts, const char* sep) {
+        std::string key = "a";
+        for (int i = 1; i < parts; ++i) key += std::string(sep) + "a";
+        return key;
+    };
+    auto nested = [](int levels) {
+        std::string v;
+        for (int i = 0; i < levels; ++i) v += "{a=";
+        v += "1";
+        for (int i = 0; i < levels; ++i) v += "}";
+        return v;
+    };
+    struct Case {
+        std::string text;
+        const char* where;  // nullptr: accepted
+    };
+    const Case cases[] = {
+        {dotted(35000, ".") + " = 1\n", "line 1, column 512\n"},
+        {"[" + dotted(35000, ".") + "]\n", "line 1, column 513\n"},
+        {"[[" + dotted(35000, " . ") + "]]\n", "line 1, column 1025\n"},
+        {"\"q\"." + dotted(35000, ".\"a\".") + " = 1\n", "line 1, column 768\n"},
+        {dotted(256, ".") + " = 1\n", nullptr},
+        {"[" + dotted(200, ".") + "]\n" + dotted(56, ".") + " = 1\n", nullptr},
+        {"[" + dotted(200, ".") + "]\n" + dotted(57, ".") + " = 1\n", "line 2, column 112\n"},
+        // Inline tables stack on the key that holds them; a key inside adds its own parts.
+        {"[" + dotted(200, ".") + "]\nx = " + nested(20) + "\n", nullptr},
+        {"[" + dotted(200, ".") + "]\nx = " + nested(60) + "\n", "line 2, column 173\n"},
+        {"x = " + nested(100) + "\n", nullptr},
+        {"x = {" + dotted(30, ".") + " = " + nested(230) + "}\n", "line 1, column "},
+        {"[" + dotted(200, ".") + "]\nx = " + std::string(60, '[') + std::string(60, ']') + "\n", "line 2, column 61\n"},
+        // Dots inside strings, comments and numbers are no key parts.
+        {"scene = \"" + dotted(1000, ".") + "\"\n# " + dotted(1000, ".") + "\nf = 1.5\n", nullptr},
+    };
+    for (const auto& c : cases) {
+        auto r = kelva::settings_from_toml(c.text);
+        if (!c.where) {
+            EXPECT_TRUE(r.ok()) << c.text.substr(0, 80) << ": " << r.error().message().substr(0, 300);
+            continue;
+        }
+        ASSERT_FALSE(r.ok()) << c.text.substr(0, 80);
+        const std::string& m = r.error().message();
+        EXPECT_NE(m.find(c.where), std::string::npos) << m.substr(0, 400);
+        EXPECT_NE(m.find("keys and tables nest deeper than 256 levels"), std::string::npos) << m.substr(0, 400);
+        // The echoed line is cut: the message stays small whatever the line's length.
+        EXPECT_LT(m.size(), 1200u) << c.text.substr(0, 80);
+    }
+}
+
+TEST(SettingsFile, EchoedTextIsCut) {
+    const std::string long_word(50000, 'w');
+    auto r = kelva::settings_from_toml("fidelity = { camera = \"" + long_word + "\" }\n");
+    ASSERT_FALSE(r.ok());
+    const std::string& m = r.error().message();
+    EXPECT_NE(m.find("unknown variant `" + long_word.substr(0, 256) + "\u2026`, expected `faithful` or `modern`"),
+              std::string::npos)
+        << m.substr(0, 600);
+    EXPECT_LT(m.size(), 1200u);
+    // The line shown under the position is cut too, the marker kept within it.
+    auto line = kelva::settings_from_toml("x = \"" + long_word + "\" y\n");
+    ASSERT_FALSE(line.ok());
+    EXPECT_LT(line.error().message().size(), 1200u) << line.error().message().substr(0, 600);
+    EXPECT_NE(line.error().message().find("\u2026\n"), std::string::npos);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <unordered_map>
 
 #include "assets/source/messages.hpp"
 #include "base/files.hpp"
@@ -22,6 +23,13 @@ std::string ascii_upper(std::string_view text) {
     return out;
 }
 
+std::string ascii_lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return out;
+}
+
 std::string_view last_component(std::string_view value) {
     const auto sep = value.find_last_of("/\\");
     return sep == std::string_view::npos ? value : value.substr(sep + 1);
@@ -35,14 +43,19 @@ constexpr std::size_t kMaxWorldIniBytes = std::size_t{64} << 20;
 
 kelva_base::Result<WorldIni> load_world_ini(const std::filesystem::path& install_root) {
     std::optional<std::string> text;
+    std::filesystem::path path;
     for (const char* name : {"WORLD.INI", "world.ini"}) {
+        path = install_root / name;
         // A settings text never comes near this size; the cap keeps a stray
         // huge file from being read into memory.
-        KELVA_TRY_ASSIGN(text, kelva_base::read_file_if_exists(install_root / name, kMaxWorldIniBytes));
+        auto read = kelva_base::read_file_if_exists(path, kMaxWorldIniBytes);
+        if (!read) return std::move(read).error().context("reading " + path.string());
+        text = std::move(*read);
         if (text) break;
     }
     if (!text) return Error("missing WORLD.INI");
-    if (!kelva_base::valid_utf8(*text)) return Error("stream did not contain valid UTF-8");
+    if (!kelva_base::valid_utf8(*text))
+        return Error("stream did not contain valid UTF-8").context("reading " + path.string());
     return olvex::import::world_ini::parse_world_ini(*text);
 }
 
@@ -51,7 +64,7 @@ kelva_base::Result<WorldIniEntry> resolve_scene_id(const WorldIni& worlds, std::
         return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
     });
     if (!allowed) return Error("scene must be a WORLD.INI ID or map stem");
-    const Error absent("no world " + std::string(scene) + " in WORLD.INI");
+    const Error absent("no world " + kelva_base::clip_for_message(scene) + " in WORLD.INI");
 
     const bool digits = std::all_of(scene.begin(), scene.end(), [](char c) { return c >= '0' && c <= '9'; });
     if (digits) {
@@ -72,29 +85,49 @@ kelva_base::Result<std::uint32_t> resolve_world(const std::filesystem::path& ins
     return entry.id;
 }
 
-kelva_base::Result<std::filesystem::path> resolve_map_file(const std::filesystem::path& install_root,
-                                                           std::string_view map_value) {
-    const std::string_view wanted = last_component(map_value);
-    const std::filesystem::path folder = install_root / "maps";
+namespace {
+
+// The maps folder read once: each file name under its ASCII-lower-cased form, the first in
+// directory order winning, so looking up many worlds costs one pass over the folder.
+std::unordered_map<std::string, std::string> index_map_folder(const std::filesystem::path& folder) {
+    std::unordered_map<std::string, std::string> names;
     std::error_code ec;
     std::filesystem::directory_iterator it(folder, ec);
-    if (!ec) {
-        for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
-            if (ec) break;
-            const std::string name = it->path().filename().string();
-            if (!valid_utf8(name)) continue;
-            if (!wanted.empty() && t::equals_ascii_nocase(name, wanted)) return folder / it->path().filename();
-        }
+    if (ec) return names;
+    for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        if (ec) break;
+        std::string name = it->path().filename().string();
+        if (!valid_utf8(name)) continue;
+        names.try_emplace(ascii_lower(name), std::move(name));
     }
-    return Error("missing map " + std::string(map_value));
+    return names;
+}
+
+kelva_base::Result<std::filesystem::path> find_map(const std::unordered_map<std::string, std::string>& names,
+                                                   const std::filesystem::path& folder, std::string_view map_value) {
+    const std::string_view wanted = last_component(map_value);
+    if (!wanted.empty()) {
+        if (auto found = names.find(ascii_lower(wanted)); found != names.end()) return folder / found->second;
+    }
+    return Error("missing map " + kelva_base::clip_for_message(map_value));
+}
+
+}  // namespace
+
+kelva_base::Result<std::filesystem::path> resolve_map_file(const std::filesystem::path& install_root,
+                                                           std::string_view map_value) {
+    const std::filesystem::path folder = install_root / "maps";
+    return find_map(index_map_folder(folder), folder, map_value);
 }
 
 kelva_base::Result<std::vector<std::string>> list_worlds(const std::filesystem::path& install_root) {
     KELVA_TRY_ASSIGN(const WorldIni worlds, load_world_ini(install_root));
+    const std::filesystem::path folder = install_root / "maps";
+    const auto map_names = index_map_folder(folder);
     std::vector<std::string> names;
     for (const auto& entry : worlds.entries) {
         names.push_back(std::to_string(entry.id));
-        KELVA_TRY_ASSIGN(const std::filesystem::path map, resolve_map_file(install_root, entry.map));
+        KELVA_TRY_ASSIGN(const std::filesystem::path map, find_map(map_names, folder, entry.map));
         const std::string stem = map.stem().string();
         if (!valid_utf8(stem))
             return kelva_assets::source::invalid_map_path_error(entry.id, entry.map);
@@ -112,7 +145,7 @@ kelva_base::Result<std::vector<std::pair<std::string, std::string>>> world_picke
     for (const auto& entry : worlds.entries) {
         const std::string_view component = last_component(entry.map);
         if (component.empty() || component == "." || component == "..")
-            return Error("world " + std::to_string(entry.id) + ": invalid map " + entry.map);
+            return Error("world " + std::to_string(entry.id) + ": invalid map " + kelva_base::clip_for_message(entry.map));
         const std::string stem = std::filesystem::path(std::string(component)).stem().string();
         entries.emplace_back(std::to_string(entry.id), ascii_upper(stem));
     }

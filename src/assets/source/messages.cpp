@@ -1,5 +1,7 @@
 #include "assets/source/messages.hpp"
 
+#include "base/utf8.hpp"
+
 #include <string>
 
 using kelva_base::Error;
@@ -36,7 +38,7 @@ Error world_triple_error(std::uint32_t world, WorldTriple key) {
 }
 
 Error invalid_map_path_error(std::uint32_t world, std::string_view map_path) {
-    return Error("world " + std::to_string(world) + ": invalid map path " + std::string(map_path));
+    return Error("world " + std::to_string(world) + ": invalid map path " + kelva_base::clip_for_message(map_path));
 }
 
 }  // namespace kelva_assets::source

@@ -79,6 +79,7 @@ OlvexResult<GlideSplash> parse_glide_splash(Bytes bytes) {
     std::vector<std::uint8_t> chosen;
     std::size_t chosen_signature = 0;
     int candidates = 0;
+    std::uint64_t loaded = 0;
     for (std::uint32_t i = 0; i < object_count; ++i) {
         KELVA_TRY_ASSIGN(const std::uint8_t* entry, bytes_at(bytes, e + object_table + 24ull * i, 24));
         const std::uint32_t virtual_size = load_u32le(entry);
@@ -89,7 +90,9 @@ OlvexResult<GlideSplash> parse_glide_splash(Bytes bytes) {
         const std::uint32_t page_count = load_u32le(entry + 16);
         if (first_index == 0 || page_count > (std::uint64_t(virtual_size) + kPage - 1) / kPage)
             return fail("invalid data-object page range");
-        std::vector<std::uint8_t> image(virtual_size, 0);
+        // Only the pages the file holds are kept: the zero fill past them holds no table, and
+        // a tiny file could otherwise declare many objects of kMaxDataObject to fill and search.
+        std::vector<std::uint8_t> image;
         for (std::uint32_t k = 0; k < page_count; ++k) {
             KELVA_TRY_ASSIGN(const std::uint8_t* pe, bytes_at(bytes, e + page_table + 4ull * (std::uint64_t(first_index) - 1 + k), 4));
             if (pe[3] != 0) return fail("unsupported encoded LE page");
@@ -105,6 +108,11 @@ OlvexResult<GlideSplash> parse_glide_splash(Bytes bytes) {
             const std::uint64_t at = checked_add(data_pages, (std::uint64_t(number) - 1) * kPage, overflow);
             if (overflow) return fail("range overflow");
             KELVA_TRY_ASSIGN(const std::uint8_t* page, bytes_at(bytes, at, length));
+            // Each page of the file belongs to one object page, so together they hold no more
+            // than the file: pages named twice cannot multiply the work.
+            loaded += length;
+            if (loaded > bytes.size()) return fail("LE pages hold more than the file");
+            image.resize(k * kPage + length);
             std::memcpy(image.data() + k * kPage, page, length);
         }
         std::size_t signature = 0;

@@ -1,5 +1,6 @@
 #include "main/session/slots.hpp"
 
+#include "base/files.hpp"
 #include "base/json.hpp"
 
 #include <dirent.h>
@@ -62,12 +63,13 @@ Result<std::optional<OpenSlot>> read_header_impl(const SlotStore& store, std::ui
     if (slot >= kSlotCount) return out_of_range(slot);
     const fs::path path = store.slot_path(slot);
     const std::string context = fmt::format("save slot {} {}", slot, kelva_app::display(path));
-    int raw = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (raw < 0) {
-        if (errno == ENOENT || errno == ENOTDIR) return std::optional<OpenSlot>{};
+    auto opened = kelva_base::open_regular_file(path);
+    if (!opened) {
         *kind = Failure::Io;
-        return sys(errno).context(context);
+        return std::move(opened).error().context(context);
     }
+    if (!*opened) return std::optional<OpenSlot>{};
+    const int raw = **opened;
     OpenSlot s;
     s.file = Fd(raw);
     auto damaged = [&](std::string message) -> Error {
@@ -191,9 +193,13 @@ Result<std::optional<OpenSlot>> read_slot_header(const SlotStore& store, std::ui
 
 Result<Listing> list_slots(const SlotStore& store) {
     Listing listing;
-    // The store itself must be readable; a missing folder is an empty store.
+    // The store itself must be readable; a missing folder (or one below a file) is an empty
+    // store, while a file in the folder's own place is as unreadable as a folder without access.
+    struct stat root {};
     if (DIR* dir = ::opendir(store.root.c_str())) {
         ::closedir(dir);
+    } else if (errno == ENOTDIR && ::stat(store.root.c_str(), &root) == 0) {
+        return sys(ENOTDIR).context("reading save slot store " + kelva_app::display(store.root));
     } else if (errno != ENOENT && errno != ENOTDIR) {
         return sys(errno).context("reading save slot store " + kelva_app::display(store.root));
     }

@@ -1,6 +1,8 @@
 // labels: models
 #include "formats/import/splash_le.hpp"
 
+#include <sys/resource.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -151,6 +153,34 @@ TEST(SplashLe, ObjectAndPageFailures) {
     const std::uint32_t page_table = 64 + 196 + 24;
     exe[page_table] = exe[page_table + 1] = exe[page_table + 2] = 0;
     EXPECT_EQ(reason_of(exe), "invalid LE file-page number");
+}
+
+TEST(SplashLe, WorkIsBoundedByWhatTheFileHolds) {
+    // 64 objects that declare the largest size but hold no page: nothing is filled or searched.
+    LeSpec empty;
+    for (int i = 0; i < 64; ++i) {
+        LeObject o{0x2, kMaxDataObject, {}};
+        o.first_page_override = 1;
+        empty.objects.push_back(o);
+    }
+    const ByteVec small = write_le_executable(empty);
+    EXPECT_LT(small.size(), 2048u);
+    struct rusage before {}, after {};
+    ::getrusage(RUSAGE_SELF, &before);
+    EXPECT_EQ(reason_of(small), "unsupported or ambiguous splash object");
+    ::getrusage(RUSAGE_SELF, &after);
+    // ru_maxrss is in KiB; filling the declared sizes took 512 MiB.
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 64 * 1024);
+
+    // Two objects naming the same file pages would load them twice.
+    const ByteVec image = build_splash_image().bytes;
+    LeSpec shared;
+    shared.objects.push_back(LeObject{0x2, std::uint32_t((image.size() + 4095) / 4096 * 4096), image});
+    LeObject again{0x2, std::uint32_t((image.size() + 4095) / 4096 * 4096), {}};
+    again.first_page_override = 1;
+    again.page_count_override = static_cast<long long>((image.size() + 4095) / 4096);
+    shared.objects.push_back(again);
+    EXPECT_EQ(reason_of(write_le_executable(shared)), "LE pages hold more than the file");
 }
 
 TEST(SplashLe, ShortLastPage) {

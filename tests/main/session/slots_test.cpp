@@ -262,6 +262,19 @@ TEST(SlotStore, ListingOrderAndDamagedSlots) {
     auto none = list_slots(under_file);
     ASSERT_TRUE(none.ok());
     EXPECT_TRUE(none->slots.empty());
+    // The store path itself a file is an unreadable store, not an empty one; a FIFO in a slot's
+    // place is left out without waiting for a writer.
+    auto as_file = list_slots(file_store);
+    ASSERT_FALSE(as_file.ok());
+    EXPECT_EQ(as_file.error().chained(), "reading save slot store " + file_store.root.string() + ": Not a directory");
+    ASSERT_EQ(::mkfifo(s.store.slot_path(12).c_str(), 0600), 0);
+    auto with_fifo = list_slots(s.store);
+    ASSERT_TRUE(with_fifo.ok());
+    ASSERT_EQ(with_fifo->damaged.size(), 3u);
+    EXPECT_EQ(with_fifo->damaged[2].chained(),
+              "save slot 12 " + s.store.slot_path(12).string() + ": not a regular file");
+    EXPECT_EQ(s.error_of(12), "save slot 12 " + s.store.slot_path(12).string() + ": not a regular file");
+    fs::remove(s.store.slot_path(12));
 
     // The damaged slot can still be deleted (without a revision) ...
     auto with_revision = delete_slot(s.store, 9, std::string("1-2-3"));
