@@ -93,7 +93,7 @@ TEST(TextureBank, SpanDecoding) {
 
     auto with_spans = [&](std::initializer_list<std::uint8_t> spans) {
         ByteVec bytes = b.bytes;
-        bytes.resize(bytes.size() - 20);
+        bytes.erase(bytes.end() - 20, bytes.end());
         bytes.insert(bytes.end(), {4, 0, 1, 0});
         bytes.insert(bytes.end(), spans);
         bytes.insert(bytes.end(), {4, 0, 1, 0, 0, 4, 1, 2, 3, 4});

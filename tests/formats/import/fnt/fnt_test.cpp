@@ -103,7 +103,7 @@ TEST(FntReader, Failures) {
     ByteVec cut_pixels = fnt_bitmaps(layout.glyphs);
     cut_pixels.pop_back();
     ByteVec cut_header = fnt_bitmaps(layout.glyphs);
-    cut_header.resize(cut_header.size() - 1 - 10);  // the third glyph's header is cut
+    cut_header.erase(cut_header.end() - 11, cut_header.end());  // the third glyph's header is cut
     struct Case {
         const char* name;
         ByteVec bytes;
