@@ -32,9 +32,9 @@ const Install& many_maps() {
     return install;
 }
 
-// About 63 MB of WORLD.INI: 1.1 million worlds on 8 maps.
+// About 63 MB of WORLD.INI (under its 64 MiB cap): 940 000 worlds on 8 maps.
 const Install& large_ini() {
-    static const Install install(1100000, 8);
+    static const Install install(940000, 8);
     return install;
 }
 

@@ -4,7 +4,6 @@
 #include <optional>
 #include <unordered_map>
 
-#include "assets/source/messages.hpp"
 #include "base/files.hpp"
 #include "formats/import/ini_text.hpp"
 #include "formats/import/install_paths.hpp"
@@ -87,27 +86,35 @@ kelva_base::Result<std::uint32_t> resolve_world(const std::filesystem::path& ins
 
 namespace {
 
-// The maps folder read once: each file name under its ASCII-lower-cased form, the first in
-// directory order winning, so looking up many worlds costs one pass over the folder.
-std::unordered_map<std::string, std::string> index_map_folder(const std::filesystem::path& folder) {
-    std::unordered_map<std::string, std::string> names;
+struct MapFile {
+    std::string name;        // as the folder holds it
+    std::string upper_stem;  // the name the world list shows
+};
+
+// The maps folder read once: each file under its ASCII-lower-cased name, the first in directory
+// order winning, so looking up many worlds costs one pass over the folder.
+std::unordered_map<std::string, MapFile> index_map_folder(const std::filesystem::path& folder) {
+    std::unordered_map<std::string, MapFile> files;
     std::error_code ec;
     std::filesystem::directory_iterator it(folder, ec);
-    if (ec) return names;
+    if (ec) return files;
     for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
         if (ec) break;
-        std::string name = it->path().filename().string();
-        if (!valid_utf8(name)) continue;
-        names.try_emplace(ascii_lower(name), std::move(name));
+        const std::filesystem::path name = it->path().filename();
+        std::string text = name.string();
+        if (!valid_utf8(text)) continue;
+        std::string key = ascii_lower(text);
+        if (files.count(key)) continue;
+        files.emplace(std::move(key), MapFile{std::move(text), ascii_upper(name.stem().string())});
     }
-    return names;
+    return files;
 }
 
-kelva_base::Result<std::filesystem::path> find_map(const std::unordered_map<std::string, std::string>& names,
-                                                   const std::filesystem::path& folder, std::string_view map_value) {
+kelva_base::Result<const MapFile*> find_map(const std::unordered_map<std::string, MapFile>& files,
+                                            std::string_view map_value) {
     const std::string_view wanted = last_component(map_value);
     if (!wanted.empty()) {
-        if (auto found = names.find(ascii_lower(wanted)); found != names.end()) return folder / found->second;
+        if (auto found = files.find(ascii_lower(wanted)); found != files.end()) return &found->second;
     }
     return Error("missing map " + kelva_base::clip_for_message(map_value));
 }
@@ -117,21 +124,19 @@ kelva_base::Result<std::filesystem::path> find_map(const std::unordered_map<std:
 kelva_base::Result<std::filesystem::path> resolve_map_file(const std::filesystem::path& install_root,
                                                            std::string_view map_value) {
     const std::filesystem::path folder = install_root / "maps";
-    return find_map(index_map_folder(folder), folder, map_value);
+    KELVA_TRY_ASSIGN(const MapFile* file, find_map(index_map_folder(folder), map_value));
+    return folder / file->name;
 }
 
 kelva_base::Result<std::vector<std::string>> list_worlds(const std::filesystem::path& install_root) {
     KELVA_TRY_ASSIGN(const WorldIni worlds, load_world_ini(install_root));
-    const std::filesystem::path folder = install_root / "maps";
-    const auto map_names = index_map_folder(folder);
+    const auto files = index_map_folder(install_root / "maps");
     std::vector<std::string> names;
+    names.reserve(2 * worlds.entries.size());
     for (const auto& entry : worlds.entries) {
         names.push_back(std::to_string(entry.id));
-        KELVA_TRY_ASSIGN(const std::filesystem::path map, find_map(map_names, folder, entry.map));
-        const std::string stem = map.stem().string();
-        if (!valid_utf8(stem))
-            return kelva_assets::source::invalid_map_path_error(entry.id, entry.map);
-        names.push_back(ascii_upper(stem));
+        KELVA_TRY_ASSIGN(const MapFile* file, find_map(files, entry.map));
+        names.push_back(file->upper_stem);
     }
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());

@@ -117,25 +117,54 @@ std::optional<std::uint32_t> parse_indexed_key(std::string_view key, std::string
 }
 
 WorldIni parse_world_ini(std::string_view text) {
-    std::map<std::uint32_t, std::string> maps, worlds, palettes;
+    // Values stay views into the text until the list is built: a file of a million worlds is read
+    // without a node or a string per line. A later line for the same id replaces an earlier one.
+    using Values = std::vector<std::pair<std::uint32_t, std::string_view>>;
+    Values maps, worlds, palettes;
     for (std::string_view line : t::split_lines(text)) {
         line = t::trim(line);
         if (line.empty() || line.front() == '#' || line.front() == ';' || line.front() == '[') continue;
         const auto eq = line.find('=');
         if (eq == std::string_view::npos) continue;
-        const std::string key = t::ascii_lower(t::trim(line.substr(0, eq)));
-        const std::string value(t::trim(line.substr(eq + 1)));
-        if (const auto n = parse_indexed_key(key, "world_map")) maps[*n] = value;
-        else if (const auto w = parse_indexed_key(key, "world_world")) worlds[*w] = value;
-        else if (const auto p = parse_indexed_key(key, "world_palette")) palettes[*p] = value;
+        const std::string_view key = t::trim(line.substr(0, eq));
+        const std::string_view value = t::trim(line.substr(eq + 1));
+        // parse_indexed_key on the lower-cased key, without building it: only the prefix has
+        // letters that fold, and an index with letters fails in either case.
+        auto indexed = [&](std::string_view prefix) -> std::optional<std::uint32_t> {
+            if (key.size() < prefix.size() + 2 || !t::equals_ascii_nocase(key.substr(0, prefix.size()), prefix) ||
+                key[prefix.size()] != '[' || key.back() != ']')
+                return std::nullopt;
+            return t::parse_u32(key.substr(prefix.size() + 1, key.size() - prefix.size() - 2));
+        };
+        if (const auto n = indexed("world_map")) maps.emplace_back(*n, value);
+        else if (const auto w = indexed("world_world")) worlds.emplace_back(*w, value);
+        else if (const auto p = indexed("world_palette")) palettes.emplace_back(*p, value);
     }
+    // By id, the last line of each id kept.
+    auto settle = [](Values& v) {
+        const auto by_id = [](const auto& a, const auto& b) { return a.first < b.first; };
+        if (!std::is_sorted(v.begin(), v.end(), by_id)) std::stable_sort(v.begin(), v.end(), by_id);
+        Values out;
+        out.reserve(v.size());
+        for (std::size_t i = 0; i < v.size(); ++i)
+            if (i + 1 == v.size() || v[i + 1].first != v[i].first) out.push_back(v[i]);
+        v = std::move(out);
+    };
+    settle(maps);
+    settle(worlds);
+    settle(palettes);
+    auto find = [](const Values& v, std::uint32_t id) -> const std::string_view* {
+        auto it = std::lower_bound(v.begin(), v.end(), id, [](const auto& e, std::uint32_t x) { return e.first < x; });
+        return it != v.end() && it->first == id ? &it->second : nullptr;
+    };
     WorldIni ini;
+    ini.entries.reserve(maps.size());
     for (const auto& [id, map] : maps) {
-        const auto palette = palettes.find(id);
-        if (palette == palettes.end()) continue;
-        const auto world = worlds.find(id);
-        ini.entries.push_back({map, palette->second,
-                               world == worlds.end() ? std::nullopt : std::optional(world->second), id});
+        const auto* palette = find(palettes, id);
+        if (!palette) continue;
+        const auto* world = find(worlds, id);
+        ini.entries.push_back({std::string(map), std::string(*palette),
+                               world ? std::optional<std::string>(std::string(*world)) : std::nullopt, id});
     }
     return ini;
 }
