@@ -64,6 +64,29 @@ TEST(Ordering, BeforeAndAfterAcrossSetsAndFunctions) {
     EXPECT_EQ(app.schedule(Update).system_names(), (std::vector<std::string>{"sys_b", "sys_a", "sys_d", "sys_c"}));
 }
 
+TEST(Ordering, ManyNewSetsInOneRegistration) {
+    // Each set named here is new, so the set list grows while the system's and the set's own
+    // entries are being filled in; the sanitizer suite catches a reference kept across that growth.
+    App app;
+    app.init_resource<Trace>();
+    auto configs = KELVA_SYSTEM(sys_a);
+    SetConfig gate = configure(SystemSet("Inner"));
+    for (int i = 0; i < 40; ++i) {
+        auto more = std::move(configs).in_set(SystemSet("S" + std::to_string(i)));
+        configs = std::move(more);
+        auto deeper = std::move(gate).in_set(SystemSet("P" + std::to_string(i)));
+        gate = std::move(deeper);
+    }
+    app.configure_sets(Update, std::move(gate));
+    app.configure_sets(Update, configure(SystemSet("P39")).run_if(condition("never", [] { return false; })));
+    app.add_systems(Update, std::move(configs));
+    app.add_systems(Update, KELVA_SYSTEM(sys_b).in_set(SystemSet("Inner")));
+    app.configure_sets(Update, configure(SystemSet("S39")).after(SystemSet("P0")));
+    app.update();
+    // b sits below P39, whose condition never holds; a runs.
+    EXPECT_EQ(app.world().resource<Trace>(), (Trace{"a"}));
+}
+
 TEST(Ordering, OrderingAgainstAFunctionCoversEveryInstance) {
     App app;
     app.init_resource<Trace>();
