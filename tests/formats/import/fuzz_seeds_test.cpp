@@ -11,9 +11,9 @@
 #include <unistd.h>
 
 #include "formats/import/anm.hpp"
-#include "formats/import/fnt.hpp"
+#include "formats/import/fnt/fnt.hpp"
 #include "formats/import/gxa.hpp"
-#include "formats/import/kvx_container.hpp"
+#include "formats/import/kvx/kvx_container.hpp"
 #include "formats/import/lbm.hpp"
 #include "formats/import/model3d.hpp"
 #include "formats/import/pvo.hpp"
@@ -21,7 +21,7 @@
 #include "formats/import/rob.hpp"
 #include "formats/import/sfx.hpp"
 #include "formats/import/splash_le.hpp"
-#include "formats/import/splash_pe.hpp"
+#include "formats/import/glide_splash_dll/splash_pe.hpp"
 #include "formats/import/texture_bank.hpp"
 #include "formats/import/ykd.hpp"
 

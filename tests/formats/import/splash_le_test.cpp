@@ -157,7 +157,7 @@ TEST(SplashLe, ObjectAndPageFailures) {
 
 TEST(SplashLe, WorkIsBoundedByWhatTheFileHolds) {
     // 64 objects that declare the largest size but hold no page: nothing is filled or searched.
-    LeSpec empty;
+    LeFields empty;
     for (int i = 0; i < 64; ++i) {
         LeObject o{0x2, kMaxDataObject, {}};
         o.first_page_override = 1;
@@ -174,7 +174,7 @@ TEST(SplashLe, WorkIsBoundedByWhatTheFileHolds) {
 
     // Two objects naming the same file pages would load them twice.
     const ByteVec image = build_splash_image().bytes;
-    LeSpec shared;
+    LeFields shared;
     shared.objects.push_back(LeObject{0x2, std::uint32_t((image.size() + 4095) / 4096 * 4096), image});
     LeObject again{0x2, std::uint32_t((image.size() + 4095) / 4096 * 4096), {}};
     again.first_page_override = 1;
