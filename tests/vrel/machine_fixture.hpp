@@ -235,6 +235,42 @@ inline ProgramInstance instance_of(Program p, std::uint32_t origin = 0, std::str
     return std::move(made).value();
 }
 
+// An instance of a program that need not pass the checks, for the machine's own run-time refusals.
+inline ProgramInstance raw_instance(Program p, std::uint32_t origin = 0, std::string name = "actor") {
+    ProgramInstance instance;
+    instance.name = std::move(name);
+    instance.origin = origin;
+    instance.state.variables.assign(p.variables.begin(), p.variables.end());
+    instance.state.threads[0] = Continuation{p.entry};
+    if (p.entry != 0) instance.state.threads[1] = Continuation{0};
+    instance.program = share_program(std::move(p));
+    return instance;
+}
+
+inline std::string show(const std::optional<ScriptValue>& v) {
+    if (!v) return "-";
+    if (const auto* i = std::get_if<std::int32_t>(&*v)) return std::to_string(*i);
+    const auto& a = std::get<ActorReference>(*v);
+    return fmt::format("@{}:{}", a.generation, a.index);
+}
+
+// The registers in one line, for before/after tables.
+inline std::string registers(const ProgramInstance& instance) {
+    const State& s = instance.state;
+    std::string vars;
+    for (std::size_t i = 0; i < s.variables.size(); ++i) vars += (i ? "," : "") + show(s.variables[i]);
+    std::string tasks;
+    for (std::size_t i = 0; i < kTaskSlots; ++i) {
+        if (!s.tasks[i]) continue;
+        tasks += fmt::format(" slot{}={}:{}:s{}p{}t{}", i, s.tasks[i]->token, s.tasks[i]->operand, s.task_status[i],
+                             s.task_pause[i], s.task_timer[i]);
+    }
+    auto cursor = [&](std::size_t t) { return s.threads[t] ? std::to_string(s.threads[t]->cursor) : "-"; };
+    return fmt::format("main={} int={} ret={} rv={}/{} anchor={} vars=[{}]{}", cursor(0), cursor(1),
+                       s.return_to ? std::to_string(*s.return_to) : "-", s.script_return, s.saved_return, s.anchor,
+                       vars, tasks);
+}
+
 inline std::string error_text(const kelva_base::Status& s) { return s.ok() ? "ok" : s.error().chained(); }
 template <class T>
 std::string error_text(const kelva_base::Result<T>& r) {
