@@ -128,6 +128,7 @@ public:
     std::deque<kelva_base::Result<bool>> steps;
     std::deque<kelva_base::Result<CallResult>> answers;  // call_native; default: run here (2)
     std::optional<ActorReference> actor_result;
+    std::optional<ActorReference> native_actor;  // produced by the next run_native
     std::map<std::uint16_t, PropertyLocation> locations;
     std::map<std::uint16_t, ScriptValue> properties;
     std::map<std::pair<std::uint32_t, std::uint32_t>, Call> foreign;
@@ -141,6 +142,7 @@ public:
                                                  GlobalFlags) override {
         log.push_back(fmt::format("run_native {} {} {} {} {}", show(target), static_cast<int>(kind), function,
                                   show(operands), show(context)));
+        if (native_actor) actor_result = std::exchange(native_actor, std::nullopt);
         return next(natives, NativeOutcome{});
     }
     kelva_base::Result<bool> step_task(std::uint64_t token, Operands operands, const TaskContext& context,
