@@ -69,6 +69,8 @@ struct ProgramInstance {
     std::uint32_t origin = 0;
     // Dropped task calls are reported once per instance.
     bool warned_dropped_call = false;
+    // Steps the last run of a thread executed; never more than its budget.
+    std::uint32_t executed_steps = 0;
 };
 
 // origin + instruction + 1 (call) or + 4 (object call); nothing on 32-bit overflow.

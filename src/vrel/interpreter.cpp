@@ -345,6 +345,7 @@ Status execute_thread(ProgramInstance& instance, ScriptThread thread, ScriptHost
                       std::uint32_t budget) {
     auto& continuation = instance.state.threads[static_cast<std::size_t>(thread)];
     if (!continuation) return Error(fmt::format("{} thread {}: continuation absent", instance.name, thread));
+    instance.executed_steps = 0;
     if (budget == 0) return record(instance, thread, continuation->cursor, Error(budget_message(0)));
 
     SharedProgram hold = instance.program;
@@ -352,7 +353,13 @@ Status execute_thread(ProgramInstance& instance, ScriptThread thread, ScriptHost
     const plan::Step* steps = program.steps().data();
     Runner runner(instance, thread, host, flags);
     std::uint32_t index = program.index_of(continuation->cursor);
-    std::uint32_t count = 0;
+    // Kept in a local for the loop and published on every way out.
+    struct Tally {
+        std::uint32_t& out;
+        std::uint32_t n = 0;
+        ~Tally() { out = n; }
+    } tally{instance.executed_steps};
+    std::uint32_t& count = tally.n;
     for (;;) {
         // Re-read each round: a host call may have replaced the continuation.
         auto& cursor = instance.state.threads[static_cast<std::size_t>(thread)];

@@ -61,7 +61,7 @@ TEST(Interpreter, EveryOperationRegistersAndHostCalls) {
          "main=10 int=- ret=- rv=0/0 anchor=0 vars=[1,2] slot0=9:1:s1p0t1",
          {"call_native me Rotate task 0+0 Main", "begin task 0+0 Main", "run_native me 0 Rotate [2] 0/0/0", "store 0"}},
         {"object_call run elsewhere", op::ObjectCall{call(kRotate, CallKind::Task, {}, player())},
-         [](ProgramInstance&, ScriptedHost& h) { h.answers.push_back(CallResult{1, 3}); }, fresh,
+         [](ProgramInstance&, ScriptedHost& h) { h.answers.emplace_back(CallResult{1, 3}); }, fresh,
          "main=11 int=- ret=- rv=0/0 anchor=0 vars=[1,2]", {"call_native player Rotate task 0+0 object Main"}},
         {"object_call task never stops", op::ObjectCall{call(kRotate, CallKind::Task, {}, me())},
          [](ProgramInstance&, ScriptedHost& h) { h.natives.push_back(outcome_pending(4)); }, fresh,

@@ -102,7 +102,7 @@ TEST(ScriptValues, ValueCalls) {
     {
         // Answered by the host without running here; the value is taken as signed.
         ScriptedHost host;
-        host.answers.push_back(CallResult{1, 0xFFFFFFFFu});
+        host.answers.emplace_back(CallResult{1, 0xFFFFFFFFu});
         auto v = evaluate_value(instance, object_call_value(call(kRnd, CallKind::Function, {}, player())), {}, host, strings);
         EXPECT_EQ(show(*v), "-1");
         EXPECT_EQ(host.log, (std::vector<std::string>{"take_actor", "call_native player Rnd object value", "take_actor"}));
