@@ -414,3 +414,78 @@ TEST(Interpreter, UpdatesWrapAndFailedWritesChangeNothing) {
 
 }  // namespace
 }  // namespace kelva_vrel
+
+namespace kelva_vrel {
+namespace {
+
+using namespace testing;
+
+TEST(Instances, CreationChecksTheProgramAndItsLocals) {
+    Program bad = program({{0, Step{0, op::Yield{}}}}, {1});
+    auto refused = create_instance(share_program(bad), 0, {1}, "gate");
+    EXPECT_EQ(error_text(refused), "gate: instruction 0: invalid continuation 0");
+    EXPECT_TRUE(refused.error().causes().empty());  // one message, the causes folded in
+
+    Program good = program({{0, Step{1, op::Yield{}}}, {1, Step{2, op::End{1}}}}, {1, 2});
+    EXPECT_EQ(error_text(create_instance(share_program(good), 0, {1}, "gate")), "gate: local variable count mismatch");
+    auto made = create_instance(share_program(good), 7, {5, -6}, "gate");
+    ASSERT_TRUE(made.ok());
+    EXPECT_EQ(registers(*made), "main=0 int=- ret=- rv=0/0 anchor=0 vars=[5,-6]");
+    EXPECT_EQ(made->origin, 7u);
+}
+
+// Entry 2: the interrupt section is steps 0 and 1, the main section 2 and 3.
+Program two_sections() {
+    return program({{0, Step{1, op::Anchor{1}}},
+                    {1, Step{2, op::Endint{}}},
+                    {2, Step{3, op::CallOp{call(kRotate, CallKind::Task)}}},
+                    {3, Step{4, op::Yield{}}},
+                    {4, Step{5, op::Goto{2}}}},
+                   {}, {}, 2);
+}
+
+TEST(Instances, ScriptStepRunsTheStagesInOrder) {
+    ProgramInstance instance = instance_of(two_sections(), 40);
+    ScriptedHost host;
+    host.natives.push_back(outcome_pending(6));
+    ASSERT_TRUE(run_script_step(instance, host, {}, 256, 100, false).ok());
+    // Bind, interrupt (no host calls), tasks (none yet, every slot stored), then main binds a task.
+    std::vector<std::string> expected = {"bind 40", "store 0", "store 1", "store 2", "store 3", "store 4", "store 5",
+                                         "call_native me Rotate task 40+2 Main", "begin task 40+2 Main",
+                                         "run_native me 0 Rotate [] 0/0/0", "store 0"};
+    EXPECT_EQ(host.log, expected);
+    EXPECT_EQ(instance.state.anchor, 1);
+
+    // Next frame: the task steps (scaled) and holds the main thread, which does not run.
+    host.log.clear();
+    instance.state.anchor = 0;
+    ASSERT_TRUE(run_script_step(instance, host, {}, 256, 100, false).ok());
+    EXPECT_EQ(host.log[0], "bind 40");
+    EXPECT_EQ(host.log[1], "load 0 true 1");
+    EXPECT_EQ(host.log[2], "step_task 6 [] 1/1/1");
+    EXPECT_EQ(instance.state.threads[0]->cursor, 3u);
+    // The interrupt runs: its position 40 + 0 comes before the task's identity 43.
+    EXPECT_EQ(instance.state.anchor, 1);
+}
+
+TEST(Instances, EntryPassSkipsBindingTasksAndTheHold) {
+    ProgramInstance instance = instance_of(two_sections(), 40);
+    instance.state.tasks[0] = Task{6, 43, std::nullopt, TaskSource{40, 2, false, ScriptThread::Main}};
+    instance.state.task_status[0] = 1;
+    instance.state.threads[0]->cursor = 3;
+    ScriptedHost host;
+    ASSERT_TRUE(run_script_step(instance, host, {}, 256, 100, true).ok());
+    EXPECT_TRUE(host.log.empty());
+    EXPECT_EQ(instance.state.threads[0]->cursor, 4u);  // main ran its yield despite the blocking task
+
+    // After tasks: unscaled task step, then the held main thread.
+    ASSERT_TRUE(run_thread_after_tasks(instance, ScriptThread::Main, host, {}, 100).ok());
+    EXPECT_EQ(host.log[1], "step_task 6 [] -/1/1");
+    EXPECT_EQ(instance.state.threads[0]->cursor, 4u);
+    host.log.clear();
+    ASSERT_TRUE(run_interrupt_stage(instance, host, {}, 100).ok());
+    EXPECT_EQ(host.log, std::vector<std::string>{"bind 40"});
+}
+
+}  // namespace
+}  // namespace kelva_vrel
