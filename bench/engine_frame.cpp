@@ -1,11 +1,18 @@
-// One frame of an app with 300 systems over 10,000 entities.
+// One frame of an app with 300 systems over 10,000 entities, beside the same work written by hand.
 //
 // Every entity has a Position and one of ten kinds of data component (1,000 entities each). Each
-// system reads the positions of one kind and writes its data (300 x 1,000 entity visits a frame),
-// through a query with change detection, a resource read and a message writer every tenth system.
+// of the 300 systems (30 per kind) reads a resource, then reads the positions of one kind and
+// writes its data through a query with change detection (300 x 1,000 entity visits a frame); the
+// first system of each kind also writes a message. BM_HandWrittenFrame does the same work on plain
+// arrays, one structure of arrays per kind: the same change-tick store per write, the same message
+// queue. The target is BM_EngineFrame within twice BM_HandWrittenFrame.
 #include "engine/ecs.hpp"
 
 #include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdint>
+#include <vector>
 
 using namespace kelva_engine;
 
@@ -70,5 +77,47 @@ void BM_EngineFrame(benchmark::State& state) {
     state.counters["entities"] = static_cast<double>(app.world().entity_count());
 }
 BENCHMARK(BM_EngineFrame)->Unit(benchmark::kMicrosecond);
+
+struct KindArrays {
+    std::vector<float> x, y, value;
+    std::vector<std::uint64_t> changed;
+};
+
+void BM_HandWrittenFrame(benchmark::State& state) {
+    constexpr int kKinds = 10, kPerKind = 1000, kSystemsPerKind = 30;
+    std::array<KindArrays, kKinds> kinds;
+    for (int k = 0; k < kKinds; ++k) {
+        auto& a = kinds[k];
+        for (int i = 0; i < kPerKind; ++i) {
+            a.x.push_back(float(i));
+            a.y.push_back(float(k));
+            a.value.push_back(0.0f);
+            a.changed.push_back(0);
+        }
+    }
+    const Speed speed{0.5f};
+    Messages<Tick> messages;
+    std::uint64_t tick = 1;
+    for (auto _ : state) {
+        messages.update();
+        for (int k = 0; k < kKinds; ++k) {
+            auto& a = kinds[k];
+            for (int s = 0; s < kSystemsPerKind; ++s) {
+                const std::uint64_t this_run = ++tick;
+                const float f = speed.factor;
+                for (int i = 0; i < kPerKind; ++i) {
+                    a.value[i] += (a.x[i] + a.y[i]) * f;
+                    a.changed[i] = this_run;
+                }
+                if (s == 0) messages.write(Tick{k});
+            }
+        }
+        benchmark::DoNotOptimize(kinds);
+        benchmark::ClobberMemory();
+    }
+    state.counters["systems"] = kKinds * kSystemsPerKind;
+    state.counters["entities"] = kKinds * kPerKind;
+}
+BENCHMARK(BM_HandWrittenFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -7,9 +7,9 @@
 // Parameters: Res<T>, ResMut<T> (required; a missing one skips the body with one warning),
 // std::optional<Res<T>> / std::optional<ResMut<T>> (empty when absent), kelva_base::Result<Res<T>>
 // (the absence as an error value), Query<...>, Commands, MessageReader<T>, MessageWriter<T>
-// (need add_message<T>()), Local<T> (per-system state), RemovedComponents<T>, World& (exclusive
-// access), In<T> (first parameter: the input of a one-shot system), and parameter groups declared
-// with KELVA_PARAM_GROUP. A system may return nothing, bool (run conditions), a Status (an error is
+// (need add_message<T>()), Local<T> (per-system state), RemovedComponents<T>, World& (the whole
+// world: beside it a system takes only Local and In), In<T> (first parameter: the input of a
+// one-shot system), and parameter groups declared with KELVA_PARAM_GROUP. A system may return nothing, bool (run conditions), a Status (an error is
 // logged), or any value (one-shot systems).
 #include "engine/ecs/param_group_macros.hpp"
 #include "engine/ecs/query.hpp"
@@ -134,6 +134,8 @@ namespace detail {
 
 struct ParamDefaults {
     static constexpr bool exclusive = false;
+    // Whether a World& system may take it too.
+    static constexpr bool beside_world = false;
     template <class S>
     static std::optional<ParamFailure> validate(S&, World&) { return std::nullopt; }
 };
@@ -201,7 +203,10 @@ struct Param<kelva_base::Result<R>, std::void_t<decltype(Param<R>::fetch)>> : de
 template <class... Ts>
 struct Param<Query<Ts...>> : detail::ParamDefaults {
     using State = typename Query<Ts...>::Shared;
-    static void init(State& s, World& w, SystemAccess&) { s.init(w); }
+    static void init(State& s, World& w, SystemAccess& a) {
+        a.query(State::access());
+        s.init(w);
+    }
     static Query<Ts...> fetch(State& s, SystemContext& c) { return Query<Ts...>(s, c.ticks); }
 };
 
@@ -215,6 +220,7 @@ struct Param<Commands> : detail::ParamDefaults {
 template <>
 struct Param<World&> : detail::ParamDefaults {
     static constexpr bool exclusive = true;
+    static constexpr bool beside_world = true;
     struct State {};
     static void init(State&, World&, SystemAccess&) {}
     static World& fetch(State&, SystemContext& c) { return *c.world; }
@@ -222,6 +228,7 @@ struct Param<World&> : detail::ParamDefaults {
 
 template <class T>
 struct Param<Local<T>> : detail::ParamDefaults {
+    static constexpr bool beside_world = true;
     using State = T;
     static void init(State&, World&, SystemAccess&) {}
     static Local<T> fetch(State& s, SystemContext&) { return Local<T>(&s); }
@@ -229,6 +236,7 @@ struct Param<Local<T>> : detail::ParamDefaults {
 
 template <class T>
 struct Param<In<T>> : detail::ParamDefaults {
+    static constexpr bool beside_world = true;
     struct State {};
     static void init(State&, World&, SystemAccess&) {}
     static In<T> fetch(State&, SystemContext& c) { return In<T>{std::move(*static_cast<T*>(c.input))}; }
@@ -384,8 +392,6 @@ public:
 
     FunctionSystem(std::string name, F f) : SystemBase(std::move(name), detail::identity_of(f)), f_(std::move(f)) {}
 
-    bool exclusive() const override { return (Param<detail::ParamKey<A>>::exclusive || ...); }
-
     std::optional<ParamFailure> validate(World& world) override {
         return validate_each<0, A...>(world);
     }
@@ -394,16 +400,25 @@ public:
         ticks_.this_run = world.begin_run();
         SystemContext ctx{ticks_, &world, &commands_, input};
         call(ctx, output, std::index_sequence_for<A...>{});
-        ticks_.last_run = ticks_.this_run;
+        ticks_.last_run = world.end_run();
     }
 
 protected:
     void init_params(World& world) override {
+        if constexpr ((Param<detail::ParamKey<A>>::exclusive || ...)) refuse_beside_world_each<A...>();
         SystemAccess access(name_);
         init_each<0, A...>(world, access);
     }
 
 private:
+    template <class P = void, class... Rest>
+    void refuse_beside_world_each() {
+        if constexpr (!std::is_void_v<P>) {
+            if constexpr (!Param<detail::ParamKey<P>>::beside_world)
+                refuse_beside_world(name_, type_name<detail::ParamKey<P>>());
+            refuse_beside_world_each<Rest...>();
+        }
+    }
     template <std::size_t I, class P = void, class... Rest>
     void init_each(World& world, SystemAccess& access) {
         if constexpr (!std::is_void_v<P>) {

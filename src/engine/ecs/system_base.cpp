@@ -2,16 +2,49 @@
 
 #include "engine/log.hpp"
 
+#include <algorithm>
 #include <exception>
 
 namespace kelva_engine {
 
-void SystemAccess::resource(TypeIndex type, std::string_view name, bool write) {
-    for (auto& e : entries_) {
+void SystemAccess::add(std::vector<Entry>& entries, TypeIndex type, std::string_view kind, std::string_view name,
+                       bool write) {
+    for (auto& e : entries) {
         if (e.type != type || (!e.write && !write)) continue;
-        panic(fmt::format("system {} has conflicting access to resource {}", system_, name));
+        panic(fmt::format("system {} has conflicting access to {} {}", system_, kind, name));
     }
-    entries_.push_back(Entry{type, write});
+    entries.push_back(Entry{type, write});
+}
+
+void SystemAccess::resource(TypeIndex type, std::string_view name, bool write) {
+    add(resources_, type, "resource", name, write);
+}
+
+void SystemAccess::query(const std::vector<detail::TermAccess>& terms) {
+    // Merge the terms per component first: a filter beside a data term of the same component is one
+    // access, two data terms of which one writes are two aliasing ones.
+    struct Merged {
+        TypeIndex type;
+        std::string_view name;
+        int data = 0;
+        bool write = false;
+    };
+    std::vector<Merged> merged;
+    for (const auto& t : terms) {
+        auto it = std::find_if(merged.begin(), merged.end(), [&](const Merged& m) { return m.type == t.type; });
+        if (it == merged.end()) it = merged.insert(merged.end(), Merged{t.type, t.name});
+        if (t.use == detail::TermUse::Filter) continue;
+        it->data += 1;
+        it->write = it->write || t.use == detail::TermUse::Write;
+        if (it->data > 1 && it->write)
+            panic(fmt::format("system {} has conflicting access to component {}", system_, t.name));
+    }
+    for (const auto& m : merged) add(components_, m.type, "component", m.name, m.write);
+}
+
+void refuse_beside_world(const std::string& system, std::string_view parameter) {
+    panic(fmt::format("system {} takes World& and {}: beside World& a system may take only Local and In", system,
+                      parameter));
 }
 
 void SystemBase::initialize(World& world) {

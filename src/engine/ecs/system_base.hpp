@@ -16,21 +16,29 @@ struct ParamFailure {
     std::string message;    // "Resource does not exist", "Message not initialized"
 };
 
-// The resources a system's parameters read and write; two handles of which one writes are a
-// set-up error (fatal), as is writing one resource through two handles.
+// The resources and components a system's parameters read and write; two handles of which one
+// writes are a set-up error (fatal), as is writing one through two handles. Within one query a
+// filter may name the component a data term writes.
 class SystemAccess {
 public:
     explicit SystemAccess(const std::string& system) : system_(system) {}
     void resource(TypeIndex type, std::string_view name, bool write);
+    void query(const std::vector<detail::TermAccess>& terms);
 
 private:
     struct Entry {
         TypeIndex type;
         bool write;
     };
+    void add(std::vector<Entry>& entries, TypeIndex type, std::string_view kind, std::string_view name, bool write);
     const std::string& system_;
-    std::vector<Entry> entries_;
+    std::vector<Entry> resources_;
+    std::vector<Entry> components_;
 };
+
+// A system taking World& has the whole world to itself: any other parameter but Local and In
+// would alias it. Fatal, naming the system and the parameter.
+[[noreturn]] void refuse_beside_world(const std::string& system, std::string_view parameter);
 
 class SystemBase {
 public:
@@ -49,7 +57,6 @@ public:
     // Runs the body; `input` points at the input value (or is null), `output` at an
     // std::optional<Out> (or is null for systems returning nothing).
     virtual void run_unchecked(World& world, void* input, void* output) = 0;
-    virtual bool exclusive() const = 0;
 
     void apply_deferred(World& world) { commands_.apply(world, name_); }
 

@@ -35,4 +35,14 @@ TypeIndex type_index() {
     return index;
 }
 
+namespace detail {
+// What a query term does with its component, for the system's access check.
+enum class TermUse { Read, Write, Filter };
+struct TermAccess {
+    TypeIndex type;
+    std::string_view name;
+    TermUse use;
+};
+}  // namespace detail
+
 }  // namespace kelva_engine

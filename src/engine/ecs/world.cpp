@@ -15,6 +15,10 @@ std::uint64_t next_world_id() {
 }
 }  // namespace
 
+void StorageBase::changed_during_walk(const char* what) const {
+    panic(fmt::format("component {} {} an entity while a query walks its storage", name_, what));
+}
+
 World::World() : id_(next_world_id()) {}
 
 World::~World() {

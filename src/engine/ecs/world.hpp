@@ -1,5 +1,7 @@
 #pragma once
 // The world: entities, their components, resources, message queues and the hierarchy.
+// A World belongs to the main thread: nothing in it is synchronised, so other threads (task
+// pools, named threads) hand their results back through channels instead of touching it.
 #include "base/error.hpp"
 #include "engine/ecs/entity.hpp"
 #include "engine/ecs/messages.hpp"
@@ -60,6 +62,14 @@ public:
     }
     std::size_t size() const { return entities_.size(); }
     const std::vector<Entity>& entities() const { return entities_; }
+    const std::uint32_t* sparse_data() const { return sparse_.data(); }
+    std::size_t sparse_size() const { return sparse_.size(); }
+
+    // A query walking this storage holds references into it: adding or removing a slot then would
+    // leave them dangling, so it is a fatal error instead.
+    void begin_walk() { ++walkers_; }
+    void end_walk() { --walkers_; }
+    bool walked() const { return walkers_ != 0; }
     Tick* added_ticks() { return added_.data(); }
     Tick* changed_ticks() { return changed_.data(); }
 
@@ -69,6 +79,12 @@ public:
     virtual void update_removed() = 0;
 
 protected:
+    void check_not_walked(const char* what) const {
+        if (walkers_ != 0) [[unlikely]]
+            changed_during_walk(what);
+    }
+    [[noreturn]] void changed_during_walk(const char* what) const;
+
     std::uint32_t push_slot(Entity e, Tick tick) {
         if (sparse_.size() <= e.index()) sparse_.resize(e.index() + 1, 0);
         entities_.push_back(e);
@@ -78,7 +94,7 @@ protected:
         sparse_[e.index()] = dense + 1;
         return dense;
     }
-    // Swap-removes slot `dense`; returns the dense index that moved into it (or npos).
+    // Swap-removes slot `dense`: the last slot moves into it.
     void pop_slot(std::uint32_t dense) {
         std::uint32_t last = static_cast<std::uint32_t>(entities_.size() - 1);
         sparse_[entities_[dense].index()] = 0;
@@ -98,6 +114,7 @@ protected:
     std::vector<Entity> entities_;
     std::vector<Tick> added_;
     std::vector<Tick> changed_;
+    std::uint32_t walkers_ = 0;
 };
 
 template <class T>
@@ -107,6 +124,7 @@ public:
 
     T* get(std::uint32_t index) { return contains(index) ? &values_[dense_of(index)] : nullptr; }
     T* at_dense(std::uint32_t dense) { return &values_[dense]; }
+    T* values() { return values_.data(); }
 
     // Inserts or replaces; a replacement counts as a change, not an addition.
     T& insert(Entity e, T value, Tick tick) {
@@ -116,6 +134,7 @@ public:
             changed_[d] = tick;
             return values_[d];
         }
+        check_not_walked("added to");
         values_.push_back(std::move(value));
         push_slot(e, tick);
         return values_.back();
@@ -123,6 +142,7 @@ public:
 
     std::optional<T> take(Entity e) {
         if (!contains(e.index())) return std::nullopt;
+        check_not_walked("removed from");
         auto d = dense_of(e.index());
         std::optional<T> out(std::move(values_[d]));
         if (d + 1 != values_.size()) values_[d] = std::move(values_.back());
@@ -175,6 +195,13 @@ public:
     // Despawns the entity and all its descendants; detaches it from its parent. False if not alive.
     bool despawn(Entity e);
     std::size_t entity_count() const { return live_count_; }
+    // Entity slots in use or free; entity_at(i) is the live entity in slot i, if any.
+    std::uint32_t entity_slots() const { return static_cast<std::uint32_t>(metas_.size()); }
+    bool entity_at(std::uint32_t i, Entity& out) const {
+        if (!metas_[i].alive) return false;
+        out = Entity(i, metas_[i].generation);
+        return true;
+    }
     template <class F>
     void for_each_entity(F&& f) const {
         // Bounded by the entities there are now: a visit may reserve more ids (Commands::spawn),
@@ -269,7 +296,7 @@ public:
         auto i = type_index<T>();
         return i < resources_.size() && resources_[i] ? static_cast<const T*>(resources_[i]->ptr) : nullptr;
     }
-    // Mutable access marks the resource changed.
+    // Mutable access marks the resource changed (with the tick of the run in progress).
     template <class T>
     T* get_resource_mut() {
         auto i = type_index<T>();
@@ -277,10 +304,17 @@ public:
         resources_[i]->changed = change_tick_;
         return static_cast<T*>(resources_[i]->ptr);
     }
-    // The resource, which must exist (a missing one is a fatal error naming the type).
+    // The resource, which must exist (a missing one is a fatal error naming the type). The mutable
+    // form marks it changed; read through a const World to leave it unmarked.
     template <class T>
     T& resource() {
         T* r = get_resource_mut<T>();
+        if (!r) missing_resource(type_name<T>());
+        return *r;
+    }
+    template <class T>
+    const T& resource() const {
+        const T* r = get_resource<T>();
         if (!r) missing_resource(type_name<T>());
         return *r;
     }
@@ -305,9 +339,14 @@ public:
     void update_messages();
 
     // --- change ticks
+    // Every write stamps this tick: inside a system run it is the run's own tick, so that the system
+    // does not see its own writes as changes later.
     Tick change_tick() const { return change_tick_; }
-    // Starts a system run: returns the run's tick and moves the world's tick past it.
-    Tick begin_run() { return change_tick_++; }
+    // Starts a system run: returns the run's tick, which the world's tick now is.
+    Tick begin_run() { return ++change_tick_; }
+    // Ends a run: returns the last tick it wrote with (a run nested in it may have moved the tick)
+    // and moves the world's tick past it, so that later writes count as new to the system.
+    Tick end_run() { return change_tick_++; }
 
     // --- command failures
     void set_command_error_handler(CommandErrorHandler handler) { command_error_handler_ = std::move(handler); }
