@@ -15,7 +15,9 @@ using namespace kelva_engine;
 void ConsolePlugin::build(App& app) {
     app.init_resource<editor::Console>();
     input::register_keyboard_messages(app);
-    // Both groups follow the framework's input group, which turns window events into keys.
+    // Both groups follow the framework's input group, which turns window events into keys. Without
+    // the input module that group is empty: declare it so that ordering against it stays valid.
+    app.configure_sets(PreUpdate, configure(kelva_engine::input::input_systems()));
     app.configure_sets(PreUpdate, configure(SystemSet(kConsoleInput)).after(kelva_engine::input::input_systems()));
     app.configure_sets(PreUpdate, configure(SystemSet(kConsoleDispatch))
                                       .after(kelva_engine::input::input_systems())

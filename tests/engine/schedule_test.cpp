@@ -128,6 +128,22 @@ TEST(Ordering, CycleIsAStartupErrorNamingTheSystems) {
     }
 }
 
+TEST(Ordering, AMisspeltSetNameIsAStartupError) {
+    LogCapture capture;
+    App app;
+    app.init_resource<Trace>();
+    app.add_systems(Update, KELVA_SYSTEM(sys_a).in_set(SystemSet("Input")));
+    app.configure_sets(Update, configure(SystemSet("Draw")));
+    app.add_systems(Update, KELVA_SYSTEM(sys_b).after(SystemSet("Input")).before(SystemSet("Draw")));
+    ASSERT_TRUE(app.schedule(Update).initialize(app.world()).ok());
+    app.add_systems(Update, KELVA_SYSTEM(sys_c).after(SystemSet("Inptu")));
+    auto status = app.schedule(Update).initialize(app.world());
+    ASSERT_FALSE(status.ok());
+    EXPECT_EQ(status.error().message(),
+              "schedule Update orders against set Inptu, which no system is in and no configuration declares");
+    EXPECT_THROW(app.update(), Panic);
+}
+
 TEST(Ordering, AddingToARunningScheduleIsFatal) {
     LogCapture capture;
     App app;

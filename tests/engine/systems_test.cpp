@@ -43,7 +43,7 @@ TEST(Messages, EachReaderHasItsOwnCursorAndMessagesLiveTwoFrames) {
     // "every" reads each frame; "sometimes" only when its gate is open.
     app.add_systems(Update, system("every", [](MessageReader<Hit> r, ResMut<Trace> t) {
                                 for (const Hit& h : r.read()) t->push_back("every " + std::to_string(h.n));
-                            }).after(SystemSet("x")));
+                            }));
     struct Gate {
         bool open = false;
     };
@@ -150,7 +150,7 @@ TEST(ChangeDetection, RelativeToEachSystemsLastRun) {
     }));
     app.add_systems(Update, system("often", [](Query<Entity, Changed<Pos>> q, ResMut<Trace> t) {
                                 t->push_back("often " + std::to_string(q.count()));
-                            }).after(SystemSet("never")));
+                            }));
     app.add_systems(Update, system("rare", [](Query<Entity, Changed<Pos>> q, ResMut<Trace> t, Local<int> calls) {
                                 t->push_back("rare " + std::to_string(q.count()));
                                 ++*calls;
@@ -180,7 +180,7 @@ TEST(ChangeDetection, ReadingThroughMutDoesNotMarkButWritingDoes) {
     }));
     app.add_systems(Update, system("watch", [](Query<Entity, Changed<Pos>> q, ResMut<Trace> t) {
                                 t->push_back(std::to_string(q.count()));
-                            }).after(SystemSet("none")));
+                            }));
     app.update();
     app.update();
     EXPECT_EQ(w.resource<Trace>(), (Trace{"1", "0"}));

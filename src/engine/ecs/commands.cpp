@@ -3,15 +3,26 @@
 namespace kelva_engine {
 
 void CommandQueue::apply(World& world, std::string_view owner) {
+    // An apply reached from one of this queue's own commands leaves the rest to the outer one.
+    if (busy_) return;
+    busy_ = true;
+    struct Done {
+        CommandQueue& q;
+        // Also on unwinding: the unapplied closures are destroyed and both vectors keep their storage.
+        ~Done() {
+            q.applying_.clear();
+            q.busy_ = false;
+        }
+    } done{*this};
     // Commands may queue more commands (a closure using Commands on the same queue): keep going
     // until the queue stays empty.
     while (!commands_.empty()) {
-        auto batch = std::move(commands_);
-        commands_.clear();
-        for (auto& c : batch) {
-            auto status = c->apply(world);
+        applying_.swap(commands_);
+        for (auto& c : applying_) {
+            auto status = c.ops->apply(c.bytes, world);
             if (!status.ok()) world.report_command_error(status.error(), owner);
         }
+        applying_.clear();
     }
 }
 

@@ -3,7 +3,8 @@
 // after the system ran. A failing command goes to the world's command error handler.
 #include "engine/ecs/world.hpp"
 
-#include <memory>
+#include <cstddef>
+#include <new>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -11,41 +12,82 @@
 
 namespace kelva_engine {
 
-class CommandBase {
-public:
-    virtual ~CommandBase() = default;
-    virtual kelva_base::Status apply(World& world) = 0;
-};
-
-template <class F>
-class FnCommand final : public CommandBase {
-public:
-    explicit FnCommand(F f) : f_(std::move(f)) {}
-    kelva_base::Status apply(World& world) override {
-        if constexpr (std::is_same_v<decltype(f_(world)), kelva_base::Status>) {
-            return f_(world);
-        } else {
-            f_(world);
-            return {};
-        }
-    }
-
-private:
-    F f_;
-};
-
+// The queue of one system. Closures up to kInlineBytes live in the queue's own records; larger
+// ones on the heap. The records' storage stays allocated from frame to frame.
 class CommandQueue {
 public:
+    static constexpr std::size_t kInlineBytes = 48;
+
+    CommandQueue() = default;
+    CommandQueue(const CommandQueue&) = delete;
+    CommandQueue& operator=(const CommandQueue&) = delete;
+
     template <class F>
     void push(F&& f) {
-        commands_.push_back(std::make_unique<FnCommand<std::decay_t<F>>>(std::forward<F>(f)));
+        using Fn = std::decay_t<F>;
+        Record& r = commands_.emplace_back();
+        if constexpr (sizeof(Fn) <= kInlineBytes && alignof(Fn) <= alignof(std::max_align_t) &&
+                      std::is_nothrow_move_constructible_v<Fn>) {
+            ::new (static_cast<void*>(r.bytes)) Fn(std::forward<F>(f));
+            r.ops = &inline_ops<Fn>;
+        } else {
+            ::new (static_cast<void*>(r.bytes)) Fn*(new Fn(std::forward<F>(f)));
+            r.ops = &heap_ops<Fn>;
+        }
     }
     bool empty() const { return commands_.empty(); }
     // Applies and empties the queue; commands queued while applying run too, after the rest.
     void apply(World& world, std::string_view owner);
 
 private:
-    std::vector<std::unique_ptr<CommandBase>> commands_;
+    struct Ops {
+        kelva_base::Status (*apply)(void* bytes, World& world);
+        void (*relocate)(void* to, void* from);
+        void (*destroy)(void* bytes);
+    };
+    struct Record {
+        alignas(std::max_align_t) std::byte bytes[kInlineBytes];
+        const Ops* ops = nullptr;
+
+        Record() = default;
+        Record(Record&& o) noexcept : ops(o.ops) {
+            if (ops) ops->relocate(bytes, o.bytes);
+            o.ops = nullptr;
+        }
+        Record& operator=(Record&&) = delete;
+        ~Record() {
+            if (ops) ops->destroy(bytes);
+        }
+    };
+
+    template <class Fn>
+    static kelva_base::Status call(Fn& f, World& world) {
+        if constexpr (std::is_same_v<decltype(f(world)), kelva_base::Status>) {
+            return f(world);
+        } else {
+            f(world);
+            return {};
+        }
+    }
+    template <class Fn>
+    static constexpr Ops inline_ops{
+        [](void* b, World& w) { return call(*static_cast<Fn*>(b), w); },
+        [](void* to, void* from) {
+            ::new (to) Fn(std::move(*static_cast<Fn*>(from)));
+            static_cast<Fn*>(from)->~Fn();
+        },
+        [](void* b) { static_cast<Fn*>(b)->~Fn(); },
+    };
+    template <class Fn>
+    static constexpr Ops heap_ops{
+        [](void* b, World& w) { return call(**static_cast<Fn**>(b), w); },
+        [](void* to, void* from) { ::new (to) Fn*(*static_cast<Fn**>(from)); },
+        [](void* b) { delete *static_cast<Fn**>(b); },
+    };
+
+    std::vector<Record> commands_;
+    std::vector<Record> applying_;  // the batch being applied; empty between applies
+    bool busy_ = false;
 };
 
 class Commands;

@@ -423,8 +423,10 @@ public:
     class iterator {
     public:
         using iterator_category = std::input_iterator_tag;
-        using value_type = Item;
+        using value_type = std::remove_cvref_t<Item>;
         using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = Item;
 
         iterator() = default;
         Item operator*() const { return q_->fetch(q_->views(), entity_, slots_, DataSeq{}); }

@@ -86,13 +86,19 @@ int Schedule::set_id(const SetKey& key) {
     return static_cast<int>(sets_.size() - 1);
 }
 
+int Schedule::declared_set_id(const SetKey& key) {
+    int id = set_id(key);
+    sets_[id].declared = true;
+    return id;
+}
+
 void Schedule::add(SystemConfigs& c, const std::vector<int>& inherited) {
     // Each config gets a set of its own so that its orderings and conditions apply to it alone.
     int own = set_id(detail::anonymous_set());
     for (auto& cond : c.conditions_) sets_[own].conditions.push_back(std::move(cond));
     // set_id may grow sets_: look the parent up before touching an element.
     for (auto& s : c.sets_) {
-        int parent = set_id(s);
+        int parent = declared_set_id(s);
         sets_[own].parents.push_back(parent);
     }
     for (auto& b : c.before_) orderings_.emplace_back(own, set_id(b));
@@ -129,9 +135,9 @@ void Schedule::add_systems(SystemConfigs configs) {
 
 void Schedule::configure_sets(SetConfig config) {
     if (running_) panic(fmt::format("sets configured in schedule {} while it runs", label_.name));
-    int id = set_id(config.key_);
+    int id = declared_set_id(config.key_);
     for (auto& p : config.parents_) {
-        int parent = set_id(p);
+        int parent = declared_set_id(p);
         sets_[id].parents.push_back(parent);
     }
     for (auto& b : config.before_) orderings_.emplace_back(id, set_id(b));
@@ -142,6 +148,11 @@ void Schedule::configure_sets(SetConfig config) {
 
 kelva_base::Status Schedule::initialize(World& world) {
     if (!dirty_) return {};
+    for (const auto& set : sets_)
+        if (set.key.kind == SetKey::Named && !set.declared)
+            return kelva_base::Error(fmt::format(
+                "schedule {} orders against set {}, which no system is in and no configuration declares", label_.name,
+                set.key.name));
     const std::size_t n = nodes_.size();
     // All sets of each node, parents included, without repeats.
     node_sets_.assign(n, {});
@@ -249,8 +260,6 @@ void Schedule::run(World& world) {
                 break;
             }
         }
-        if (!go) continue;
-        for (auto& c : node.conditions) go = c.evaluate(world) && go;
         if (!go) continue;
         node.system->run(world);
     }

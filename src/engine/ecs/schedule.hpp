@@ -11,7 +11,8 @@
 // order that respects the declared orderings and otherwise follows registration order; each
 // system's commands are applied right after it ran. A condition on a group or set is evaluated once
 // per pass; conditions given to one system are all evaluated. An ordering cycle is a start-up error
-// naming the systems.
+// naming the systems, as is ordering against a named set that no system is in and no configuration
+// declares (a misspelt name).
 #include "engine/ecs/system.hpp"
 
 #include <map>
@@ -223,15 +224,16 @@ public:
 private:
     struct Node {
         std::unique_ptr<SystemBase> system;
-        std::vector<Condition> conditions;
         std::vector<int> sets;  // direct sets, expanded to all ancestors when built
     };
     struct SetInfo {
         SetKey key;
         std::vector<Condition> conditions;
         std::vector<int> parents;
+        bool declared = false;  // a system is in it or a configuration names it
     };
     int set_id(const SetKey& key);
+    int declared_set_id(const SetKey& key);
     void add(SystemConfigs& configs, const std::vector<int>& inherited);
 
     ScheduleLabel label_;
