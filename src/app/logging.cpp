@@ -527,6 +527,17 @@ const Logger& current() {
 // and the game-format readers report routine misses at info.
 constexpr const char* kFrameworkDirectives = "kelva_engine::gpu::mesh_allocator=error,olvex=warn";
 
+Level from_engine(kelva_engine::LogLevel level) {
+    switch (level) {
+        case kelva_engine::LogLevel::Error: return Level::Error;
+        case kelva_engine::LogLevel::Warn: return Level::Warn;
+        case kelva_engine::LogLevel::Info: return Level::Info;
+        case kelva_engine::LogLevel::Debug: return Level::Debug;
+        case kelva_engine::LogLevel::Trace: return Level::Trace;
+    }
+    return Level::Trace;
+}
+
 }  // namespace
 
 Settings setup(const LogArgs& args, std::string_view program) {
@@ -586,18 +597,11 @@ void install(const Settings& settings) {
     // reachable, because other threads may still be reading them, even during exit.
     static auto* replaced = new std::vector<Logger*>;
     if (Logger* old = g_logger.exchange(logger, std::memory_order_acq_rel)) replaced->push_back(old);
-    // The engine's records and invariant failures go through the same sinks.
-    kelva_engine::set_log_sink([](const kelva_engine::LogRecord& r) {
-        Level level = Level::Trace;
-        switch (r.level) {
-            case kelva_engine::LogLevel::Error: level = Level::Error; break;
-            case kelva_engine::LogLevel::Warn: level = Level::Warn; break;
-            case kelva_engine::LogLevel::Info: level = Level::Info; break;
-            case kelva_engine::LogLevel::Debug: level = Level::Debug; break;
-            case kelva_engine::LogLevel::Trace: level = Level::Trace; break;
-        }
-        log(level, r.target, r.message);
-    });
+    // The program's log front-end (kelva_engine's) checks this logger's filters before formatting
+    // and writes through its sinks.
+    kelva_engine::set_log_filter(
+        [](kelva_engine::LogLevel level, std::string_view target) { return enabled(from_engine(level), target); });
+    kelva_engine::set_log_sink([](const kelva_engine::LogRecord& r) { log(from_engine(r.level), r.target, r.message); });
 }
 
 std::optional<Sinks> installed_sinks() {

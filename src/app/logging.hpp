@@ -113,7 +113,8 @@ void log_panic(std::string_view description);
 // The four start-up lines.
 void log_startup(const LogArgs& args, std::string_view program, int argc, const char* const* argv);
 
-// Logging entry points.
+// What the installed logger does with a record. Code logs through kelva_engine's front-end
+// (engine/log.hpp), which install() routes here.
 bool enabled(Level level, std::string_view target);
 void log(Level level, std::string_view target, std::string_view message);
 
@@ -160,28 +161,3 @@ private:
 };
 
 }  // namespace kelva_app::logging
-
-namespace kelva_app {
-
-template <class... Args>
-void log_error(std::string_view target, fmt::format_string<Args...> f, Args&&... args) {
-    if (logging::enabled(logging::Level::Error, target))
-        logging::log(logging::Level::Error, target, fmt::format(f, std::forward<Args>(args)...));
-}
-template <class... Args>
-void log_warn(std::string_view target, fmt::format_string<Args...> f, Args&&... args) {
-    if (logging::enabled(logging::Level::Warn, target))
-        logging::log(logging::Level::Warn, target, fmt::format(f, std::forward<Args>(args)...));
-}
-template <class... Args>
-void log_info(std::string_view target, fmt::format_string<Args...> f, Args&&... args) {
-    if (logging::enabled(logging::Level::Info, target))
-        logging::log(logging::Level::Info, target, fmt::format(f, std::forward<Args>(args)...));
-}
-template <class... Args>
-void log_debug(std::string_view target, fmt::format_string<Args...> f, Args&&... args) {
-    if (logging::enabled(logging::Level::Debug, target))
-        logging::log(logging::Level::Debug, target, fmt::format(f, std::forward<Args>(args)...));
-}
-
-}  // namespace kelva_app

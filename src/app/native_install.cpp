@@ -9,6 +9,7 @@
 #include "assets/source/install_source.hpp"
 #include "app/local_state.hpp"
 #include "app/logging.hpp"
+#include "engine/log.hpp"
 
 namespace fs = std::filesystem;
 using kelva_base::Error;
@@ -58,7 +59,7 @@ Result<fs::path> accept_folder(const std::string& path, const fs::path& remember
     KELVA_TRY_ASSIGN(std::string document, encode_remembered(root));
     if (auto st = write_local_state_file(location, document); !st)
         return std::move(st).error().context(display(location) + ": saving game-files location");
-    log_info("kelva_app::native_install", "game files selected: {}", display(root));
+    kelva_engine::log_info("kelva_app::native_install", "game files selected: {}", display(root));
     return root;
 }
 
@@ -72,8 +73,8 @@ Result<fs::path> resolve_install(const std::optional<fs::path>& install_option) 
         if (const char* v = std::getenv("SALTMERE_DIR")) explicit_folder = fs::path(v);
     }
     auto r = native_install::locate_install(explicit_folder, local_state_config_dir() / "install.json");
-    if (r) log_info("kelva_app::launch", "game files: {}", display(*r));
-    else log_warn("kelva_app::launch", "game files not found: {}", r.error().chained());
+    if (r) kelva_engine::log_info("kelva_app::launch", "game files: {}", display(*r));
+    else kelva_engine::log_warn("kelva_app::launch", "game files not found: {}", r.error().chained());
     return r;
 }
 

@@ -3,6 +3,8 @@
 #include "console/editor.hpp"
 #include "console/known_commands.hpp"
 
+#include <utility>
+
 namespace kelva_console {
 
 using editor::Console;
@@ -67,7 +69,7 @@ CommandResult dispatch_line(kelva_engine::World& world, std::string_view line, b
     const std::string arguments(trim(std::string_view(working).substr(split)));
 
     std::optional<RegisteredCommand> entry;
-    if (const auto* registry = world.get_resource<Registry>()) {
+    if (const auto* registry = std::as_const(world).get_resource<Registry>()) {
         for (const auto& candidate : registry->entries()) {
             const bool by_name =
                 candidate.name == word && (!typed || (working == word && candidate.typed_word));
@@ -106,8 +108,10 @@ CommandResult dispatch_line(kelva_engine::World& world, std::string_view line, b
 
 void drain_pending(kelva_engine::World& world) {
     while (true) {
+        // Looking marks nothing: the console counts as changed only when a line is taken.
+        const auto* waiting = std::as_const(world).get_resource<Console>();
+        if (!waiting || waiting->pending.empty()) return;
         auto* console = world.get_resource_mut<Console>();
-        if (!console || console->pending.empty()) return;
         editor::PendingLine next = std::move(console->pending.front());
         console->pending.pop_front();
         (void)dispatch_line(world, next.text, next.typed);

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/error.hpp"
@@ -42,7 +43,7 @@ public:
     template <class F>
     static void register_command(kelva_engine::World& world, CommandFields fields, std::string system_name, F system) {
         world.init_resource<Registry>();
-        world.resource<Registry>().check(fields);
+        std::as_const(world).resource<Registry>().check(fields);
         const kelva_engine::SystemId id = kelva_engine::register_system(world, std::move(system_name), std::move(system));
         world.resource<Registry>().entries_.push_back(
             {std::move(fields.name), std::move(fields.usage), std::move(fields.alias), fields.typed_word, id});

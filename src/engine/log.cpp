@@ -17,6 +17,10 @@ LogSink& current_sink() {
     static LogSink sink;
     return sink;
 }
+LogFilter& current_filter() {
+    static LogFilter filter;
+    return filter;
+}
 void stderr_sink(const LogRecord& record) {
     std::string line = fmt::format("{:>5} {}: {}\n", level_name(record.level), record.target, record.message);
     std::fwrite(line.data(), 1, line.size(), stderr);
@@ -40,6 +44,23 @@ LogSink set_log_sink(LogSink sink) {
     LogSink old = std::move(current_sink());
     current_sink() = std::move(sink);
     return old;
+}
+
+LogFilter set_log_filter(LogFilter filter) {
+    std::lock_guard lock(sink_mutex());
+    LogFilter old = std::move(current_filter());
+    current_filter() = std::move(filter);
+    return old;
+}
+
+bool log_enabled(LogLevel level, std::string_view target) {
+    LogFilter filter;
+    {
+        std::lock_guard lock(sink_mutex());
+        if (!current_filter()) return true;
+        filter = current_filter();
+    }
+    return filter(level, target);
 }
 
 void log(LogLevel level, std::string_view target, std::string_view message) {

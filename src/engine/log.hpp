@@ -1,9 +1,10 @@
 #pragma once
-// The engine's logging facade and fatal-error hook.
+// The program's logging front-end and fatal-error hook.
 //
 // Records carry a level, a target (the module path that logs, e.g. "kelva_engine::ecs") and the
-// message. The launch layer plugs its own sinks in with set_log_sink(); until then records go to
-// stderr. Filtering is the sink's business.
+// message. The launch layer plugs its sinks in with set_log_sink() and its filter with
+// set_log_filter(); until then records go to stderr, unfiltered. A record the filter drops is never
+// formatted.
 //
 //   kelva_engine::log_warn("kelva_render::fog", "fog table missing: {}", name);
 //   kelva_engine::panic("schedule Update has a dependency cycle: ...");  // never returns
@@ -27,27 +28,41 @@ struct LogRecord {
 };
 
 using LogSink = std::function<void(const LogRecord&)>;
+// Whether a record of the level and target would be written anywhere.
+using LogFilter = std::function<bool(LogLevel level, std::string_view target)>;
 
 // Replaces the sink; an empty function restores the stderr sink. Returns the previous sink.
 LogSink set_log_sink(LogSink sink);
+// Replaces the filter; an empty function lets everything through. Returns the previous filter.
+LogFilter set_log_filter(LogFilter filter);
 
+bool log_enabled(LogLevel level, std::string_view target);
+// Writes a formatted record (the filter is the caller's business; the functions below check it).
 void log(LogLevel level, std::string_view target, std::string_view message);
 
 template <class... Args>
+void log_at(LogLevel level, std::string_view target, fmt::format_string<Args...> f, Args&&... args) {
+    if (log_enabled(level, target)) log(level, target, fmt::format(f, std::forward<Args>(args)...));
+}
+template <class... Args>
 void log_error(std::string_view target, fmt::format_string<Args...> f, Args&&... args) {
-    log(LogLevel::Error, target, fmt::format(f, std::forward<Args>(args)...));
+    log_at(LogLevel::Error, target, f, std::forward<Args>(args)...);
 }
 template <class... Args>
 void log_warn(std::string_view target, fmt::format_string<Args...> f, Args&&... args) {
-    log(LogLevel::Warn, target, fmt::format(f, std::forward<Args>(args)...));
+    log_at(LogLevel::Warn, target, f, std::forward<Args>(args)...);
 }
 template <class... Args>
 void log_info(std::string_view target, fmt::format_string<Args...> f, Args&&... args) {
-    log(LogLevel::Info, target, fmt::format(f, std::forward<Args>(args)...));
+    log_at(LogLevel::Info, target, f, std::forward<Args>(args)...);
 }
 template <class... Args>
 void log_debug(std::string_view target, fmt::format_string<Args...> f, Args&&... args) {
-    log(LogLevel::Debug, target, fmt::format(f, std::forward<Args>(args)...));
+    log_at(LogLevel::Debug, target, f, std::forward<Args>(args)...);
+}
+template <class... Args>
+void log_trace(std::string_view target, fmt::format_string<Args...> f, Args&&... args) {
+    log_at(LogLevel::Trace, target, f, std::forward<Args>(args)...);
 }
 
 // Called for a violated internal invariant. The hook runs first (the default logs the message at

@@ -4,6 +4,7 @@
 #include "app/native_install.hpp"
 #include "app/window_settings.hpp"
 #include "engine/ecs.hpp"
+#include "engine/log.hpp"
 #include "engine/input/module.hpp"
 #include "game/state.hpp"
 #include "main/application.hpp"
@@ -50,9 +51,9 @@ kelva_base::Result<std::unique_ptr<kelva_engine::App>> assemble_application(cons
 
 kelva_base::Status run_application(const Args& args, const LaunchChoices& choices) {
     KELVA_TRY_ASSIGN(std::unique_ptr<kelva_engine::App> app, assemble_application(args, choices));
-    kelva_app::log_info("kelva", "application assembled ({}), running", args.headless ? "headless" : "windowed");
+    kelva_engine::log_info("kelva", "application assembled ({}), running", args.headless ? "headless" : "windowed");
     int code = kelva_app::run_paced(*app);
-    kelva_app::log_info("kelva", "application ended with code {}", code);
+    kelva_engine::log_info("kelva", "application ended with code {}", code);
     return {};
 }
 

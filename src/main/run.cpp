@@ -7,6 +7,7 @@
 
 #include "app/local_state.hpp"
 #include "app/logging.hpp"
+#include "engine/log.hpp"
 #include "app/native_install.hpp"
 #include "app/process.hpp"
 #include "base/json.hpp"
@@ -102,7 +103,7 @@ Status run_modes(const Args& args) {
 }
 
 void report_failure(const Error& error) {
-    kelva_app::log_error("kelva", "fatal: {}", error.chained());
+    kelva_engine::log_error("kelva", "fatal: {}", error.chained());
     // Written by length with control characters escaped: a message may carry NUL or terminal
     // escapes from the file it names.
     std::string text = "Error: ";

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "app/logging.hpp"
+#include "engine/log.hpp"
 #include "fixtures/tools.hpp"
 
 using namespace kelva_app::logging;
@@ -138,10 +139,10 @@ TEST(LogInstall, FiltersPerSinkAndPanicLines) {
     a.log_file = "info,kelva=debug";
     a.dir = tmp.path();
     install(setup(a, "unit"));
-    kelva_app::log_debug("kelva_app::x", "debug of kelva");
-    kelva_app::log_debug("other", "debug of other");
-    kelva_app::log_info("olvex::import", "info of olvex");
-    kelva_app::log_warn("olvex::import", "warning of olvex");
+    kelva_engine::log_debug("kelva_app::x", "debug of kelva");
+    kelva_engine::log_debug("other", "debug of other");
+    kelva_engine::log_info("olvex::import", "info of olvex");
+    kelva_engine::log_warn("olvex::import", "warning of olvex");
     log_panic("panicked at here.cpp:1:2:\nboom");
     std::string text;
     for (auto& e : fs::directory_iterator(tmp.path())) text += kelva_fixtures::read_file(e.path());

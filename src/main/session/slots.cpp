@@ -19,6 +19,7 @@
 
 #include "app/local_state.hpp"
 #include "app/logging.hpp"
+#include "engine/log.hpp"
 
 namespace fs = std::filesystem;
 using kelva_base::Error;
@@ -208,7 +209,7 @@ Result<Listing> list_slots(const SlotStore& store) {
         auto r = read_header_impl(store, slot, &kind);
         if (!r) {
             // One slot that cannot be read, whatever the reason, never hides the others.
-            kelva_app::log_warn(kTarget, "listing leaves out a damaged slot: {}", r.error().chained());
+            kelva_engine::log_warn(kTarget, "listing leaves out a damaged slot: {}", r.error().chained());
             listing.damaged.push_back(std::move(r).error());
             continue;
         }
