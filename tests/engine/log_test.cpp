@@ -17,10 +17,11 @@ struct Counted {
 }  // namespace
 
 template <>
-struct fmt::formatter<Counted> : fmt::formatter<int> {
+struct fmt::formatter<Counted> {
+    constexpr auto parse(format_parse_context& ctx) { return ctx.begin(); }
     auto format(const Counted& c, format_context& ctx) const {
         ++*c.formats;
-        return fmt::formatter<int>::format(*c.formats, ctx);
+        return fmt::format_to(ctx.out(), "{}", *c.formats);
     }
 };
 
