@@ -27,8 +27,7 @@ function(kelva_module folder)
 endfunction()
 
 # Test files are tests/<folder>/<name>_test.cpp. The first line of a test file
-# may name its CTest labels: "// labels: json tool". The folder's label is
-# always added (the last path component, e.g. "import" -> its folder name).
+# names its CTest labels, which it must have: "// labels: json tool".
 function(kelva_discover_tests)
   find_package(GTest REQUIRED)
   include(GoogleTest)

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "engine/tasks/parallel.hpp"
 #include "engine/tasks/thread.hpp"
 
 namespace kelva_app {
@@ -25,8 +26,9 @@ std::size_t configure_default_thread_stack() {
     auto configured = parse_stack_size(var ? std::optional<std::string>(var) : std::nullopt);
     std::size_t size = configured ? *configured : kDefaultThreadStack;
     if (size < static_cast<std::size_t>(PTHREAD_STACK_MIN)) size = static_cast<std::size_t>(PTHREAD_STACK_MIN);
-    // The engine's named threads and its parallel workers set their stack explicitly: same size.
+    // The engine's named threads and oneTBB's workers set their stack explicitly: same size.
     kelva_engine::set_default_thread_stack_size(size);
+    kelva_engine::set_parallel_worker_stack_size(size);
     pthread_attr_t attr;
     if (pthread_getattr_default_np(&attr) != 0) return 0;
     std::size_t in_force = 0;

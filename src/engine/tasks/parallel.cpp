@@ -1,7 +1,5 @@
 #include "engine/tasks/parallel.hpp"
 
-#include "engine/tasks/thread.hpp"
-
 #include <tbb/global_control.h>
 
 #include <memory>
@@ -9,13 +7,13 @@
 
 namespace kelva_engine {
 
-void configure_parallel_workers() {
-    static std::once_flag once;
+void set_parallel_worker_stack_size(std::size_t bytes) {
+    // oneTBB applies the setting while the control object lives: keep it for the process.
+    static std::mutex mutex;
     static std::unique_ptr<tbb::global_control> control;
-    std::call_once(once, [] {
-        control = std::make_unique<tbb::global_control>(tbb::global_control::thread_stack_size,
-                                                        default_thread_stack_size());
-    });
+    std::lock_guard lock(mutex);
+    control.reset();
+    control = std::make_unique<tbb::global_control>(tbb::global_control::thread_stack_size, bytes);
 }
 
 }  // namespace kelva_engine

@@ -13,13 +13,13 @@
 
 namespace kelva_engine {
 
-// Makes oneTBB's workers use the default thread stack size; called by the loops below.
-void configure_parallel_workers();
+// Sets the stack size of oneTBB's worker threads. Workers keep the size they started with, so the
+// program calls this once at start-up, before any parallel loop (its own or a direct oneTBB one).
+void set_parallel_worker_stack_size(std::size_t bytes);
 
 template <class In, class F>
 auto parallel_map(std::span<const In> inputs, F f) {
     using Out = std::invoke_result_t<F&, const In&>;
-    configure_parallel_workers();
     std::vector<std::optional<Out>> slots(inputs.size());
     tbb::parallel_for(tbb::blocked_range<std::size_t>(0, inputs.size()), [&](const tbb::blocked_range<std::size_t>& r) {
         for (std::size_t i = r.begin(); i != r.end(); ++i) slots[i].emplace(f(inputs[i]));
