@@ -24,6 +24,8 @@ void CommandQueue::apply(World& world, std::string_view owner) {
         }
         applying_.clear();
     }
+    // The next frame queues into the larger of the two storages.
+    if (applying_.capacity() > commands_.capacity()) commands_.swap(applying_);
 }
 
 }  // namespace kelva_engine
