@@ -9,7 +9,8 @@
 #include "app/logging.hpp"
 #include "app/native_window.hpp"
 #include "base/error.hpp"
-#include "engine/ecs.hpp"
+#include "engine/app/module.hpp"
+#include "engine/ecs_fwd.hpp"
 #include "engine/input/keyboard.hpp"
 
 namespace kelva_app {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "console/editor.hpp"
-#include "engine/ecs.hpp"
+#include "engine/ecs_fwd.hpp"
 #include "engine/input/keyboard.hpp"
 
 namespace kelva_console::input {

@@ -1,6 +1,6 @@
 #pragma once
 // The console module: its resource, groups, systems and built-in commands.
-#include "engine/ecs.hpp"
+#include "engine/app/module.hpp"
 
 namespace kelva_console {
 

@@ -1,6 +1,7 @@
 #include "console/symbols.hpp"
 
 #include "console/values.hpp"
+#include "engine/ecs.hpp"
 
 namespace kelva_console {
 

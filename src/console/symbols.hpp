@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/error.hpp"
-#include "engine/ecs.hpp"
+#include "engine/ecs_fwd.hpp"
 
 namespace kelva_console {
 

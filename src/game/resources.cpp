@@ -1,5 +1,6 @@
 #include "game/resources.hpp"
 
+#include "engine/ecs.hpp"
 #include "game/cheats.hpp"
 #include "game/fidelity.hpp"
 #include "game/preferences.hpp"

@@ -1,6 +1,6 @@
 #pragma once
 // Puts the game-wide state into an application.
-#include "engine/ecs.hpp"
+#include "engine/ecs_fwd.hpp"
 
 namespace kelva_game {
 

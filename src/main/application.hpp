@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/app_modules.hpp"
-#include "engine/ecs.hpp"
+#include "engine/ecs_fwd.hpp"
 #include "main/run.hpp"
 
 namespace kelva {

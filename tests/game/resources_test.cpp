@@ -1,6 +1,8 @@
 // labels: game
 #include "game/resources.hpp"
 
+#include "engine/ecs.hpp"
+
 #include <gtest/gtest.h>
 
 #include "game/cheats.hpp"

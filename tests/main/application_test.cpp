@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "app/app_modules.hpp"
+#include "engine/ecs.hpp"
 #include "fixtures/tools.hpp"
 #include "engine/input/keyboard.hpp"
 #include "game/state.hpp"

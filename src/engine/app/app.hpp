@@ -13,6 +13,7 @@
 //   app.update();          // one frame: (first frame: PreStartup, Startup), PreUpdate, Update,
 //                          // PostUpdate, Last, StateTransition
 //   int code = app.run();  // the runner (headless by default) until an AppExit message
+#include "engine/app/module.hpp"
 #include "engine/app/time.hpp"
 #include "engine/ecs/state.hpp"
 
@@ -22,24 +23,6 @@
 #include <vector>
 
 namespace kelva_engine {
-
-class App;
-
-// A build step that adds resources, messages and systems to the app.
-class Module {
-public:
-    virtual ~Module() = default;
-    virtual void build(App& app) = 0;
-    // Called once when the app has been built, before the first frame.
-    virtual void finish(App&) {}
-};
-
-// Asks the runner to stop after this frame; the process exits with `code`.
-struct AppExit {
-    int code = 0;
-    static AppExit success() { return AppExit{0}; }
-    static AppExit error(int code) { return AppExit{code == 0 ? 1 : code}; }
-};
 
 // An ordered, editable list of modules.
 class ModuleGroup {

@@ -4,6 +4,7 @@
 // pools, named threads) hand their results back through channels instead of touching it.
 #include "base/error.hpp"
 #include "engine/ecs/entity.hpp"
+#include "engine/ecs_fwd.hpp"
 #include "engine/ecs/messages.hpp"
 #include "engine/ecs/type_info.hpp"
 
@@ -162,14 +163,6 @@ private:
 };
 
 class SystemBase;
-class World;
-
-// A handle to a system kept in the world and run on demand.
-struct SystemId {
-    std::uint32_t index = 0;
-    std::uint32_t generation = 0;
-    bool operator==(const SystemId&) const = default;
-};
 
 // Handles a command that failed when applied; the default logs it as a warning.
 using CommandErrorHandler = std::function<void(const kelva_base::Error& error, std::string_view system)>;

@@ -1,5 +1,7 @@
 #include "engine/input/keyboard.hpp"
 
+#include "engine/ecs/system.hpp"
+
 #include <array>
 
 namespace kelva_engine::input {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/ecs/system.hpp"
+#include "engine/ecs_fwd.hpp"
 #include "engine/input/button_input.hpp"
 
 namespace kelva_engine::input {
