@@ -1,7 +1,5 @@
 #include "app/launch.hpp"
 
-#include <CLI/CLI.hpp>
-
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -62,13 +60,6 @@ std::optional<float> parse_f32(std::string_view piece) {
     std::string text(piece);
     errno = 0;
     return std::strtof(text.c_str(), nullptr);
-}
-
-template <class T>
-std::string validate_with(Checked<T> (*parse)(const std::string&), std::string& value) {
-    auto r = parse(value);
-    if (r.index() == 1) return std::get<1>(r);
-    return {};
 }
 
 }  // namespace
@@ -164,109 +155,6 @@ Checked<std::uint8_t> parse_volume(const std::string& text) {
 float volume_scale(std::optional<std::uint8_t> volume) {
     if (!volume) return 1.0f;
     return static_cast<float>(*volume) / 100.0f;
-}
-
-void InstallArgs::add_options(CLI::App& cmd, Matches& m) {
-    const char* group = "Installation source";
-    m.install_opt = cmd.add_option("--install", m.install, "Original Saltmere directory, or its HTTP URL in a browser. Read only")
-                        ->type_name("INSTALL")
-                        ->envname("SALTMERE_DIR")
-                        ->group(group)
-                        ->check(CLI::Validator(
-                            [](std::string& v) -> std::string { return v.empty() ? "a value is required" : ""; },
-                            "", "install"));
-    cmd.description("Installation source. Native applications discover an install when omitted");
-}
-
-InstallArgs InstallArgs::from_matches(const Matches& m) {
-    InstallArgs a;
-    if (m.install_opt && m.install_opt->count() > 0) a.install = std::filesystem::path(m.install);
-    return a;
-}
-
-void GameOptions::add_options(CLI::App& cmd, Matches& m) {
-    const char* group = "Game options";
-    auto text_check = [](auto parse) {
-        return CLI::Validator([parse](std::string& v) -> std::string { return validate_with(parse, v); }, "", "");
-    };
-    const std::vector<std::string> modes{"faithful", "modern"};
-    auto choice = [&](const char* name, std::string& into, const char* value_name, const char* help,
-                      const std::vector<std::string>& values) {
-        return cmd.add_option(name, into, help)->type_name(value_name)->group(group)->check(CLI::IsMember(values));
-    };
-    m.scene_opt = cmd.add_option("--scene", m.scene, "WORLD.INI world ID or map stem to load directly")
-                      ->type_name("SCENE")
-                      ->group(group)
-                      ->check(CLI::Validator(
-                          [](std::string& v) -> std::string { return validate_with(&parse_scene, v); },
-                          "", ""));
-    m.view_opt = cmd.add_option("--view", m.view,
-                                "First-world inspection camera: scene-space x,y,z and unit quaternion qx,qy,qz,qw")
-                     ->type_name("VIEW")
-                     ->group(group)
-                     ->check(text_check(&parse_view));
-    cmd.add_flag("--skip-startup", m.skip_startup, "Bypass the splash while preparing the book menu behind the title")
-        ->group(group);
-    m.new_game_opt = cmd.add_flag("--new-game", m.new_game,
-                                  "Start a new game as the book's New Game entry does. Implies --skip-startup")
-                         ->group(group);
-    m.movie_opt = cmd.add_option("--movie", m.movie,
-                                 "Play a Movies-page cinematic directly, by zero-based MENU.INI index, then return to "
-                                 "the book. Plays hidden entries too. Implies --skip-startup")
-                      ->type_name("INDEX")
-                      ->group(group)
-                      ->check(text_check(&parse_movie));
-    cmd.add_flag("--skip-movies", m.skip_movies,
-                 "Enter a new game without its introduction movie, from this launch and from the menu entry")
-        ->group(group);
-    m.volume_opt = cmd.add_option("--volume", m.volume,
-                                  "Master output volume for this launch, in percent; 0 silences all audio. Not saved")
-                       ->type_name("PERCENT")
-                       ->group(group)
-                       ->check(text_check(&parse_volume));
-    m.mode_opt = choice("--mode", m.mode, "MODE",
-                        "Sets every presentation area, including the modern lighting pipeline. The per-area flags "
-                        "below override it for their area",
-                        modes);
-    m.water_opt = choice("--water", m.water, "WATER", "Water presentation mode", modes);
-    m.fog_opt = choice("--fog", m.fog, "FOG", "Fog presentation mode", modes);
-    m.sky_opt = choice("--sky", m.sky, "SKY", "Sky presentation mode", modes);
-    m.music_opt = choice("--music", m.music, "MUSIC", "CD music mode; modern mutes CD-ROM data bytes inside audio tracks",
-                         modes);
-    m.controls_opt = choice("--controls", m.controls, "CONTROLS",
-                            "Player controls; modern moves with W, A, S and D relative to the camera", modes);
-    m.camera_opt = choice("--camera", m.camera, "CAMERA", "Follow camera; modern turns it with the mouse", modes);
-    m.splash_opt = choice("--splash", m.splash, "SPLASH",
-                          "Installed 3dfx splash: the GOG Windows launch's `3DfxSpl2.dll` or the DOS Glide overlay",
-                          {"windows", "dos"});
-    m.new_game_opt->excludes(m.scene_opt)->excludes(m.movie_opt);
-    m.movie_opt->excludes(m.scene_opt);
-    cmd.description("Game options have identical names and values in CLI flags and URL parameters");
-}
-
-GameOptions GameOptions::from_matches(const Matches& m) {
-    auto given = [](const CLI::Option* o) { return o && o->count() > 0; };
-    auto text = [&](const CLI::Option* o, const std::string& v) -> std::optional<std::string> {
-        if (!given(o)) return std::nullopt;
-        return v;
-    };
-    GameOptions g;
-    if (given(m.scene_opt)) g.scene = std::get<0>(parse_scene(m.scene));
-    if (given(m.view_opt)) g.view = std::get<0>(parse_view(m.view));
-    g.skip_startup = m.skip_startup;
-    g.new_game = m.new_game;
-    if (given(m.movie_opt)) g.movie = std::get<0>(parse_movie(m.movie));
-    g.skip_movies = m.skip_movies;
-    if (given(m.volume_opt)) g.volume = std::get<0>(parse_volume(m.volume));
-    g.mode = text(m.mode_opt, m.mode);
-    g.water = text(m.water_opt, m.water);
-    g.fog = text(m.fog_opt, m.fog);
-    g.sky = text(m.sky_opt, m.sky);
-    g.music = text(m.music_opt, m.music);
-    g.controls = text(m.controls_opt, m.controls);
-    g.camera = text(m.camera_opt, m.camera);
-    g.splash = text(m.splash_opt, m.splash);
-    return g;
 }
 
 }  // namespace kelva_app::launch

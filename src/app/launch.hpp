@@ -1,17 +1,12 @@
 #pragma once
-// The install and game option groups of the command line, their value checks, and the master
-// volume factor.
+// The install and game options of the command line (main/args.cpp parses them), their value
+// checks, and the master volume factor.
 #include <array>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <variant>
-
-namespace CLI {
-class App;
-class Option;
-}  // namespace CLI
 
 namespace kelva_app::launch {
 
@@ -41,14 +36,6 @@ float volume_scale(std::optional<std::uint8_t> volume);
 
 struct InstallArgs {
     std::optional<std::filesystem::path> install;
-
-    // Values bound while parsing; read back with from_matches.
-    struct Matches {
-        std::string install;
-        CLI::Option* install_opt = nullptr;
-    };
-    static void add_options(CLI::App& cmd, Matches& m);
-    static InstallArgs from_matches(const Matches& m);
 };
 
 struct GameOptions {
@@ -67,17 +54,6 @@ struct GameOptions {
     std::optional<std::string> controls;
     std::optional<std::string> camera;
     std::optional<std::string> splash;
-
-    struct Matches {
-        std::string scene, view, movie, volume, mode, water, fog, sky, music, controls, camera, splash;
-        bool skip_startup = false, new_game = false, skip_movies = false;
-        CLI::Option *scene_opt = nullptr, *view_opt = nullptr, *new_game_opt = nullptr, *movie_opt = nullptr,
-                    *volume_opt = nullptr, *mode_opt = nullptr, *water_opt = nullptr, *fog_opt = nullptr,
-                    *sky_opt = nullptr, *music_opt = nullptr, *controls_opt = nullptr, *camera_opt = nullptr,
-                    *splash_opt = nullptr;
-    };
-    static void add_options(CLI::App& cmd, Matches& m);
-    static GameOptions from_matches(const Matches& m);
 };
 
 }  // namespace kelva_app::launch

@@ -1,6 +1,5 @@
 #include "app/logging.hpp"
 
-#include <CLI/CLI.hpp>
 #include <execinfo.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -273,42 +272,6 @@ Level Filter::max_level() const {
 std::string select_filter(std::string_view text, std::string_view fallback) {
     if (is_blank(text)) return std::string(fallback);
     return std::string(text);
-}
-
-// ---- option group ----
-
-void LogArgs::add_options(CLI::App& cmd, Matches& m) {
-    const char* group = "Log options";
-    auto check = CLI::Validator(
-        [](std::string& v) -> std::string {
-            auto f = Filter::parse_strict(v);
-            if (!f) return f.error().message();
-            return {};
-        },
-        "", "");
-    cmd.add_option("--log", m.console, "Console log filter, for example `warn` or `info,kelva_game=debug`")
-        ->type_name("CONSOLE")
-        ->envname(kFilterVariable)
-        ->group(group)
-        ->check(check);
-    cmd.add_option("--log-file", m.log_file, "Log file filter. `off` disables the file")
-        ->type_name("log_file")
-        ->envname("KELVA_LOG_FILE")
-        ->group(group)
-        ->check(check);
-    m.dir_opt = cmd.add_option("--log-dir", m.dir, "Directory for the daily log files. Defaults to the local state directory")
-                    ->type_name("DIR")
-                    ->envname("KELVA_LOG_DIR")
-                    ->group(group);
-    cmd.description("Log options shared by the native applications' command lines");
-}
-
-LogArgs LogArgs::from_matches(const Matches& m) {
-    LogArgs a;
-    a.console = m.console;
-    a.log_file = m.log_file;
-    if (m.dir_opt && m.dir_opt->count() > 0) a.dir = fs::path(m.dir);
-    return a;
 }
 
 // ---- line format ----

@@ -17,11 +17,6 @@
 
 #include "base/error.hpp"
 
-namespace CLI {
-class App;
-class Option;
-}  // namespace CLI
-
 namespace kelva_app::logging {
 
 // Event levels and filter levels share one scale; an event passes when its level <= the filter's.
@@ -64,20 +59,11 @@ inline constexpr const char* kDefaultFileFilter = "info,kelva=debug";
 // A blank (white-space-only) filter text means the default.
 std::string select_filter(std::string_view text, std::string_view fallback);
 
-// The log option group.
+// The log options (main/args.cpp parses them).
 struct LogArgs {
     std::string console = kDefaultConsoleFilter;
     std::string log_file = kDefaultFileFilter;
     std::optional<std::filesystem::path> dir;
-
-    struct Matches {
-        std::string console = kDefaultConsoleFilter;
-        std::string log_file = kDefaultFileFilter;
-        std::string dir;
-        CLI::Option* dir_opt = nullptr;
-    };
-    static void add_options(CLI::App& cmd, Matches& m);
-    static LogArgs from_matches(const Matches& m);
 };
 
 // What the sink factories need.
