@@ -16,6 +16,25 @@ namespace wrap = kelva_base::wrap;
 
 std::string_view thread_name(ScriptThread thread) { return thread == ScriptThread::Main ? "Main" : "Interrupt"; }
 
+Result<ProgramInstance> create_instance(SharedProgram program, std::uint32_t origin,
+                                        const std::vector<std::int32_t>& variables, std::string name) {
+    const Program& p = program->program();
+    if (Status valid = validate_program(p); !valid.ok())
+        return Error(fmt::format("{}: {}", name, valid.error().chained()));
+    if (variables.size() != p.variables.size()) return Error(fmt::format("{}: local variable count mismatch", name));
+    ProgramInstance instance;
+    instance.name = std::move(name);
+    instance.origin = origin;
+    instance.state.variables.assign(variables.begin(), variables.end());
+    instance.state.threads[0] = Continuation{p.entry};
+    if (p.entry != 0) instance.state.threads[1] = Continuation{0};
+    instance.program = std::move(program);
+    return instance;
+}
+
+namespace {
+
+// The formula arithmetic; nothing on a zero divisor or an unknown operator.
 std::optional<std::int32_t> apply_operator(std::uint8_t code, std::int32_t a, std::int32_t b) {
     const auto ua = static_cast<std::uint32_t>(a);
     const auto ub = static_cast<std::uint32_t>(b);
@@ -34,24 +53,6 @@ std::optional<std::int32_t> apply_operator(std::uint8_t code, std::int32_t a, st
         default: return std::nullopt;
     }
 }
-
-Result<ProgramInstance> create_instance(SharedProgram program, std::uint32_t origin,
-                                        const std::vector<std::int32_t>& variables, std::string name) {
-    const Program& p = program->program();
-    if (Status valid = validate_program(p); !valid.ok())
-        return Error(fmt::format("{}: {}", name, valid.error().chained()));
-    if (variables.size() != p.variables.size()) return Error(fmt::format("{}: local variable count mismatch", name));
-    ProgramInstance instance;
-    instance.name = std::move(name);
-    instance.origin = origin;
-    instance.state.variables.assign(variables.begin(), variables.end());
-    instance.state.threads[0] = Continuation{p.entry};
-    if (p.entry != 0) instance.state.threads[1] = Continuation{0};
-    instance.program = std::move(program);
-    return instance;
-}
-
-namespace {
 
 Status refuse_failed(const ProgramInstance& instance) {
     if (instance.state.failure) return Error(*instance.state.failure);

@@ -28,7 +28,4 @@ kelva_base::Status run_thread_after_tasks(ProgramInstance& instance, ScriptThrea
 kelva_base::Status execute_thread(ProgramInstance& instance, ScriptThread thread, ScriptHost& host,
                                   GlobalFlags flags, std::uint32_t budget);
 
-// The formula arithmetic; nothing on a zero divisor or an unknown operator.
-std::optional<std::int32_t> apply_operator(std::uint8_t code, std::int32_t a, std::int32_t b);
-
 }  // namespace kelva_vrel
