@@ -344,9 +344,9 @@ Status record(ProgramInstance& instance, ScriptThread thread, std::uint32_t curs
 
 Status execute_thread(ProgramInstance& instance, ScriptThread thread, ScriptHost& host, GlobalFlags flags,
                       std::uint32_t budget) {
+    instance.executed_steps = 0;
     auto& continuation = instance.state.threads[static_cast<std::size_t>(thread)];
     if (!continuation) return Error(fmt::format("{} thread {}: continuation absent", instance.name, thread));
-    instance.executed_steps = 0;
     if (budget == 0) return record(instance, thread, continuation->cursor, Error(budget_message(0)));
 
     SharedProgram hold = instance.program;
