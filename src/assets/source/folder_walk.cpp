@@ -43,14 +43,19 @@ Status walk_regular_files(const fs::path& root, WalkErrors errors, const std::fu
         }
         std::vector<fs::path> folders;
         for (const auto& entry : *listed) {
+            // The listing's own entry type where the file system gives one: no
+            // extra metadata query per entry.
             std::error_code ec;
-            const fs::file_status st = entry.symlink_status(ec);
+            const bool link = entry.is_symlink(ec);
+            bool folder_entry = false, file_entry = false;
+            if (!ec && !link) folder_entry = entry.is_directory(ec);
+            if (!ec && !link && !folder_entry) file_entry = entry.is_regular_file(ec);
             if (ec) {
                 if (errors == WalkErrors::Fail) return path_error(entry.path(), ec);
                 continue;
             }
-            if (fs::is_directory(st)) folders.push_back(entry.path());
-            else if (fs::is_regular_file(st)) visit(entry.path());
+            if (folder_entry) folders.push_back(entry.path());
+            else if (file_entry) visit(entry.path());
         }
         pending.insert(pending.end(), folders.rbegin(), folders.rend());
     }
