@@ -192,3 +192,14 @@ TEST(InstallIndex, UnlistableFolderFailsTheWholeIndex) {
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error().message().rfind((b.root() / "locked").string() + ": ", 0), 0u) << r.error().message();
 }
+
+TEST(InstallIndex, SplashLibraryChoiceIgnoresCreationOrder) {
+    for (bool upper_first : {true, false}) {
+        TempDir tmp;
+        InstallBuilder b(tmp.path());
+        const char* names[] = {"DOSBOX/3DFXSPL2.DLL", "DOSBOX/3dfxspl2.dll"};
+        b.store_file(names[upper_first ? 0 : 1], "a").store_file(names[upper_first ? 1 : 0], "b");
+        auto index = must_index(b.root());
+        EXPECT_EQ(*file_of(index, "splash/3DfxSpl2.dll"), b.store() / "DOSBOX/3DFXSPL2.DLL") << upper_first;
+    }
+}
