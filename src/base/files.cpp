@@ -139,18 +139,10 @@ Status replace_file_atomically(const fs::path& path, std::string_view bytes) {
 }
 
 Status read_file_range(const fs::path& path, std::uint64_t offset, std::span<std::uint8_t> out) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return system_error(errno);
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        int err = errno;
-        ::close(fd);
-        return system_error(err);
-    }
-    if (!S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return system_error(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
-    }
+    auto opened = open_regular_file(path);
+    if (!opened) return std::move(opened).error();
+    if (!*opened) return system_error(ENOENT);
+    const int fd = **opened;
     std::size_t done = 0;
     while (done < out.size()) {
         ssize_t n = ::pread(fd, out.data() + done, out.size() - done, static_cast<off_t>(offset + done));
