@@ -19,10 +19,9 @@ struct NameParts {
 
 // A leading dot belongs to the stem (".3D" has no extension); "TEXTURE." has
 // an empty one.
-NameParts split(std::string_view path) {
+NameParts split_file_name(std::string_view file_name) {
     NameParts p;
-    const auto sep = path.find_last_of("/\\");
-    p.file_name = sep == std::string_view::npos ? path : path.substr(sep + 1);
+    p.file_name = file_name;
     p.stem = p.file_name;
     if (p.file_name == "..") {
         p.stem = {};
@@ -34,6 +33,11 @@ NameParts split(std::string_view path) {
         p.extension = p.file_name.substr(dot + 1);
     }
     return p;
+}
+
+NameParts split(std::string_view path) {
+    const auto sep = path.find_last_of("/\\");
+    return split_file_name(sep == std::string_view::npos ? path : path.substr(sep + 1));
 }
 
 bool is_texture_set_kind(OriginalFileKind kind) {
@@ -73,14 +77,21 @@ std::optional<OriginalFileKind> classify_original(std::string_view path) {
     return std::nullopt;
 }
 
-std::string registered_name(std::string_view path, OriginalFileKind kind) {
-    const NameParts p = split(path);
+namespace {
+
+std::string name_from_parts(const NameParts& p, OriginalFileKind kind) {
     if (is_texture_set_kind(kind) && p.extension && is_u16_decimal(*p.extension)) return std::string(p.file_name);
     return std::string(p.stem);
 }
 
+}  // namespace
+
+std::string registered_name(std::string_view path, OriginalFileKind kind) { return name_from_parts(split(path), kind); }
+
 void register_original(OriginalRegistry& registry, const fs::path& path, OriginalFileKind kind) {
-    const std::string name = registered_name(ini_text::utf8_lossy(path.string()), kind);
+    // The host's own file name: a "\\" inside it is part of the name.
+    const std::string file_name = ini_text::utf8_lossy(path.filename().string());
+    const std::string name = name_from_parts(split_file_name(file_name), kind);
     RegisteredOriginal entry{name, path, kind, std::nullopt};
     auto found = registry.entries.find(name);
     if (found == registry.entries.end()) {

@@ -67,6 +67,11 @@ TEST(OriginalRegistry, ClashesKeepThePreferredFileOrAddNumberedKeys) {
     EXPECT_EQ(preferred_registered(r, "foo", {K::Model3d})->path, "maps/FOO.3D");
     EXPECT_EQ(preferred_registered(r, "gate", {K::Rob})->path, "fxart/GATE.ROB");
     EXPECT_EQ(preferred_registered(r, "gate", {K::Model3d}), nullptr);
+    // A host file name may hold a backslash; it stays part of the name.
+    OriginalRegistry host;
+    host.root = "/art";
+    register_original(host, "/art/sub/x\\FOO.3D", K::Model3d);
+    EXPECT_EQ(host.entries.begin()->first, "x\\FOO");
 }
 
 TEST(OriginalRegistry, InstalledBankSubstitution) {
