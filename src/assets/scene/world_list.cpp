@@ -124,7 +124,8 @@ kelva_base::Result<const MapFile*> find_map(const std::unordered_map<std::string
 kelva_base::Result<std::filesystem::path> resolve_map_file(const std::filesystem::path& install_root,
                                                            std::string_view map_value) {
     const std::filesystem::path folder = install_root / "maps";
-    KELVA_TRY_ASSIGN(const MapFile* file, find_map(index_map_folder(folder), map_value));
+    const auto files = index_map_folder(folder);  // outlives the entry found in it
+    KELVA_TRY_ASSIGN(const MapFile* file, find_map(files, map_value));
     return folder / file->name;
 }
 
