@@ -133,6 +133,19 @@ TEST(WorldList, Failures) {
               "reading " + (huge.path() / "WORLD.INI").string() + ": file is too large (limit 67108864 bytes)");
 }
 
+TEST(WorldList, IdsSortAsTextAndMergeWithStems) {
+    TempDir dir;
+    WorldIniWriter w;
+    for (std::uint32_t id : {4294967295u, 0u, 9u, 10u, 100u, 42u, 5u, 1000000000u}) w.world(id, "42.kvx", "P.COL");
+    w.world(7, "zeta.kvx", "P.COL").world(8, "7.kvx", "P.COL");
+    kelva_fixtures::write_minimal_install(dir.path(), w.text(), {"42.kvx", "zeta.kvx", "7.kvx"});
+    const auto names = list_worlds(dir.path());
+    ASSERT_TRUE(names.ok()) << names.error().message();
+    // A stem equal to an id is listed once.
+    EXPECT_EQ(*names, (std::vector<std::string>{"0", "10", "100", "1000000000", "42", "4294967295", "5", "7", "8", "9",
+                                                "ZETA"}));
+}
+
 TEST(WorldList, HostileWorldIni) {
     // A FIFO in the file's place is refused at once: opening it for reading would wait for a writer.
     TempDir fifo;

@@ -1,6 +1,8 @@
 #include "assets/scene/world_list.hpp"
 
 #include <algorithm>
+#include <charconv>
+#include <iterator>
 #include <optional>
 #include <unordered_map>
 
@@ -86,6 +88,25 @@ kelva_base::Result<std::uint32_t> resolve_world(const std::filesystem::path& ins
 
 namespace {
 
+// An id's decimal text as ten base-11 digits (digit d as d + 1, none as 0): the numbers sort as
+// the texts do, so a million ids sort as integers.
+std::uint64_t text_order_key(std::uint32_t id) {
+    char digits[10];
+    const auto end = std::to_chars(digits, digits + sizeof digits, id).ptr;
+    std::uint64_t key = 0;
+    for (const char* d = digits; d != digits + sizeof digits; ++d) key = key * 11 + (d < end ? *d - '0' + 1 : 0);
+    return key;
+}
+
+std::string text_of_key(std::uint64_t key) {
+    char digits[10];
+    for (int i = 9; i >= 0; --i, key /= 11) digits[i] = static_cast<char>(key % 11);
+    std::string text;
+    for (char d : digits)
+        if (d != 0) text.push_back(static_cast<char>('0' + d - 1));
+    return text;
+}
+
 struct MapFile {
     std::string name;        // as the folder holds it
     std::string upper_stem;  // the name the world list shows
@@ -132,14 +153,29 @@ kelva_base::Result<std::filesystem::path> resolve_map_file(const std::filesystem
 kelva_base::Result<std::vector<std::string>> list_worlds(const std::filesystem::path& install_root) {
     KELVA_TRY_ASSIGN(const WorldIni worlds, load_world_ini(install_root));
     const auto files = index_map_folder(install_root / "maps");
-    std::vector<std::string> names;
-    names.reserve(2 * worlds.entries.size());
+    // Ids are unique and sorted as numbers; many worlds share a map, so each shown stem is
+    // added once and the two sorted lists are merged.
+    std::vector<std::uint64_t> id_keys;
+    id_keys.reserve(worlds.entries.size());
+    std::vector<const MapFile*> used;
     for (const auto& entry : worlds.entries) {
-        names.push_back(std::to_string(entry.id));
+        id_keys.push_back(text_order_key(entry.id));
         KELVA_TRY_ASSIGN(const MapFile* file, find_map(files, entry.map));
-        names.push_back(file->upper_stem);
+        if (used.empty() || used.back() != file) used.push_back(file);
     }
-    std::sort(names.begin(), names.end());
+    std::sort(id_keys.begin(), id_keys.end());
+    std::sort(used.begin(), used.end());
+    used.erase(std::unique(used.begin(), used.end()), used.end());
+    std::vector<std::string> stems;
+    for (const MapFile* file : used) stems.push_back(file->upper_stem);
+    std::sort(stems.begin(), stems.end());
+    std::vector<std::string> ids;
+    ids.reserve(id_keys.size());
+    for (std::uint64_t key : id_keys) ids.push_back(text_of_key(key));
+    std::vector<std::string> names;
+    names.reserve(ids.size() + stems.size());
+    std::merge(std::make_move_iterator(ids.begin()), std::make_move_iterator(ids.end()),
+               std::make_move_iterator(stems.begin()), std::make_move_iterator(stems.end()), std::back_inserter(names));
     names.erase(std::unique(names.begin(), names.end()), names.end());
     return names;
 }
