@@ -21,6 +21,7 @@
 // Unit, Duration, enum classes with Enum<E>, and std::variant with External<V>
 // (externally tagged), Internal<V> (tag "type", members buffered first) or
 // Untagged<V>. A Codec<T> specialization replaces the built-in rule for T.
+// to_value(record) builds the same content as a free value, objects sorted by key.
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -79,8 +80,11 @@ struct Duration {
 
 enum class Presence : std::uint8_t { Required, Optional, Defaulted };
 
-template <class C, class M, class D>
+// W is the type the field has in the document when it differs from the member's
+// (a narrower integer range, e.g. an 8-bit index kept in a 16-bit member).
+template <class C, class M, class D, class W = M>
 struct FieldDesc {
+    using wire = W;
     std::string_view key;
     M C::*member;
     D make_default;
@@ -95,6 +99,12 @@ inline constexpr bool is_optional_v<std::optional<T>> = true;
 template <class C, class M>
 constexpr auto field(std::string_view key, M C::*member) {
     return FieldDesc<C, M, std::nullptr_t>{key, member, nullptr, is_optional_v<M> ? Presence::Optional : Presence::Required};
+}
+
+// A field read and written as W (checked against W's range and named by it in errors).
+template <class W, class C, class M>
+constexpr auto field_as(std::string_view key, M C::*member) {
+    return FieldDesc<C, M, std::nullptr_t, W>{key, member, nullptr, Presence::Required};
 }
 
 // A field that takes make_default() when absent (object form) or cut off (array form).
@@ -341,8 +351,18 @@ template <class T>
 concept HasInternal = requires { Internal<T>::variants; };
 template <class T>
 concept HasUntagged = requires { Untagged<T>::name; };
+// An Internal<V> declaration that lists each variant's fields itself: then V may
+// also be a plain struct whose `kind` member selects the variant (index/select).
 template <class T>
-concept DeniesUnknown = requires { requires Record<T>::deny_unknown; };
+concept HasVariantFields = requires { Internal<T>::fields; };
+template <class T>
+concept KindStruct = HasVariantFields<T> && requires(const T& v, T& m) {
+    Internal<T>::index(v);
+    Internal<T>::select(m, std::size_t{});
+};
+// An Internal<V> whose tag must be a string even inside a buffered copy.
+template <class T>
+concept StringTagOnly = requires { requires Internal<T>::string_tag_only; };
 
 template <class I>
 constexpr std::string_view int_name() {
@@ -588,30 +608,43 @@ bool read_map(Src& s, std::map<K, V, C, A>& out) {
 }
 
 // ---- records
+//
+// A record is read through a declaration D holding `fields` (and optionally
+// `deny_unknown`): Record<T> for plain records, the per-variant field list of an
+// Internal<V> declaration for struct variants.
 
-template <class T>
+template <class D>
 struct RecordInfo {
-    static constexpr std::size_t N = std::tuple_size_v<std::remove_cvref_t<decltype(Record<T>::fields)>>;
+    static constexpr std::size_t N = std::tuple_size_v<std::remove_cvref_t<decltype(D::fields)>>;
     static constexpr std::array<std::string_view, N> keys =
-        std::apply([](const auto&... f) { return std::array<std::string_view, N>{f.key...}; }, Record<T>::fields);
-    static constexpr bool deny_unknown = DeniesUnknown<T>;
+        std::apply([](const auto&... f) { return std::array<std::string_view, N>{f.key...}; }, D::fields);
+    static constexpr bool deny_unknown = requires { requires D::deny_unknown; };
 };
 
-template <class Src, class T, std::size_t I>
+template <class Src, class D, class T, std::size_t I>
 bool read_field(Src& s, T& out) {
-    constexpr const auto& f = std::get<I>(Record<T>::fields);
-    return read(s, out.*(f.member));
+    constexpr const auto& f = std::get<I>(D::fields);
+    using F = std::remove_cvref_t<decltype(f)>;
+    using M = std::remove_cvref_t<decltype(out.*(f.member))>;
+    if constexpr (std::is_same_v<typename F::wire, M>) {
+        return read(s, out.*(f.member));
+    } else {
+        typename F::wire w{};
+        if (!read(s, w)) return false;
+        out.*(f.member) = static_cast<M>(w);
+        return true;
+    }
 }
 
-template <class Src, class T, std::size_t... I>
+template <class Src, class D, class T, std::size_t... I>
 constexpr auto field_readers(std::index_sequence<I...>) {
-    return std::array<bool (*)(Src&, T&), sizeof...(I)>{&read_field<Src, T, I>...};
+    return std::array<bool (*)(Src&, T&), sizeof...(I)>{&read_field<Src, D, T, I>...};
 }
 
-template <class T>
+template <class D>
 std::size_t match_key(std::string_view key, std::size_t hint) {
-    constexpr auto& keys = RecordInfo<T>::keys;
-    constexpr std::size_t N = RecordInfo<T>::N;
+    constexpr auto& keys = RecordInfo<D>::keys;
+    constexpr std::size_t N = RecordInfo<D>::N;
     if (hint < N && keys[hint] == key) return hint;
     for (std::size_t i = 0; i < N; ++i)
         if (keys[i].size() == key.size() && std::memcmp(keys[i].data(), key.data(), key.size()) == 0) return i;
@@ -619,9 +652,9 @@ std::size_t match_key(std::string_view key, std::size_t hint) {
 }
 
 // Completes a field that the object did not hold.
-template <class Src, class T, std::size_t I>
+template <class Src, class D, class T, std::size_t I>
 bool complete_field(Src& s, T& out) {
-    constexpr const auto& f = std::get<I>(Record<T>::fields);
+    constexpr const auto& f = std::get<I>(D::fields);
     if constexpr (f.presence == Presence::Defaulted) {
         out.*(f.member) = f.make_default();
         return true;
@@ -633,24 +666,24 @@ bool complete_field(Src& s, T& out) {
     }
 }
 
-template <class Src, class T, std::size_t... I>
+template <class Src, class D, class T, std::size_t... I>
 bool complete_fields(Src& s, T& out, const bool* seen, std::index_sequence<I...>) {
-    return ((seen[I] || complete_field<Src, T, I>(s, out)) && ...);
+    return ((seen[I] || complete_field<Src, D, T, I>(s, out)) && ...);
 }
 
 // A field whose array element is missing: its default, or the length error.
-template <class Src, class T, std::size_t I>
+template <class Src, class D, class T, std::size_t I>
 bool cut_field(Src& s, T& out, const Label& label) {
-    constexpr const auto& f = std::get<I>(Record<T>::fields);
+    constexpr const auto& f = std::get<I>(D::fields);
     if constexpr (f.presence == Presence::Defaulted) {
         out.*(f.member) = f.make_default();
         return true;
     } else {
-        return s.fail(invalid_length_message(I, label.length_text(RecordInfo<T>::N)));
+        return s.fail(invalid_length_message(I, label.length_text(RecordInfo<D>::N)));
     }
 }
 
-template <class Src, class T, std::size_t... I>
+template <class Src, class D, class T, std::size_t... I>
 bool read_record_array(Src& s, T& out, typename Src::Iter& it, const Label& label, std::index_sequence<I...>) {
     bool ended = false;
     auto one = [&](auto index) -> bool {
@@ -658,19 +691,19 @@ bool read_record_array(Src& s, T& out, typename Src::Iter& it, const Label& labe
         if (!ended) {
             bool has = false;
             if (!s.next_element(it, has)) return false;
-            if (has) return read_field<Src, T, J>(s, out);
+            if (has) return read_field<Src, D, T, J>(s, out);
             ended = true;
         }
-        return cut_field<Src, T, J>(s, out, label);
+        return cut_field<Src, D, T, J>(s, out, label);
     };
     return (one(std::integral_constant<std::size_t, I>{}) && ...);
 }
 
 // Reads the members of a record; the object is open (after '{').
-template <class Src, class T>
+template <class Src, class D, class T>
 bool read_record_members(Src& s, T& out, typename Src::Iter& it) {
-    constexpr std::size_t N = RecordInfo<T>::N;
-    static constexpr auto readers = field_readers<Src, T>(std::make_index_sequence<N>{});
+    constexpr std::size_t N = RecordInfo<D>::N;
+    static constexpr auto readers = field_readers<Src, D, T>(std::make_index_sequence<N>{});
     bool seen[N > 0 ? N : 1] = {};
     std::size_t hint = 0;
     for (;;) {
@@ -678,36 +711,36 @@ bool read_record_members(Src& s, T& out, typename Src::Iter& it) {
         std::string_view key;
         if (!s.next_key(it, has, key)) return false;
         if (!has) break;
-        std::size_t idx = match_key<T>(key, hint);
+        std::size_t idx = match_key<D>(key, hint);
         if (idx == N) {
-            if constexpr (RecordInfo<T>::deny_unknown) {
-                return s.fail(unknown_field_message(key, RecordInfo<T>::keys.data(), N));
+            if constexpr (RecordInfo<D>::deny_unknown) {
+                return s.fail(unknown_field_message(key, RecordInfo<D>::keys.data(), N));
             }
             if (!s.skip_member(it)) return false;
             continue;
         }
-        if (seen[idx]) return s.fail("duplicate field `" + std::string(RecordInfo<T>::keys[idx]) + "`");
+        if (seen[idx]) return s.fail("duplicate field `" + std::string(RecordInfo<D>::keys[idx]) + "`");
         seen[idx] = true;
         hint = idx + 1;
         if (!s.member_value(it)) return false;
         if (!readers[idx](s, out)) return false;
     }
-    return complete_fields<Src, T>(s, out, seen, std::make_index_sequence<N>{});
+    return complete_fields<Src, D, T>(s, out, seen, std::make_index_sequence<N>{});
 }
 
-template <class Src, class T>
+template <class Src, class T, class D = Record<T>>
 bool read_record(Src& s, T& out, const Label& label) {
     Kind k = Kind::Other;
     if (!s.peek_kind(k)) return false;
     typename Src::Iter it;
     if (k == Kind::Object) {
         if (!s.begin_object(it)) return false;
-        if (!read_record_members(s, out, it)) return false;
+        if (!read_record_members<Src, D, T>(s, out, it)) return false;
         return s.end_object(it);
     }
     if (k == Kind::Array) {
         if (!s.begin_array(it)) return false;
-        if (!read_record_array(s, out, it, label, std::make_index_sequence<RecordInfo<T>::N>{})) return false;
+        if (!read_record_array<Src, D, T>(s, out, it, label, std::make_index_sequence<RecordInfo<D>::N>{})) return false;
         return s.end_array(it);
     }
     return s.invalid_type(label.kind_text());
@@ -863,6 +896,37 @@ bool read_external(Src& s, V& out) {
 }
 
 // Builds an internally tagged variant from the members (or elements) kept besides the tag.
+// The field list of variant I of an Internal<V> declaration that lists them.
+template <class V, std::size_t I>
+struct VariantFields {
+    static constexpr auto fields = std::get<I>(Internal<V>::fields);
+};
+
+template <class V, std::size_t I>
+bool build_listed(Buffered& b, V& out, bool array_form, std::size_t rest_count) {
+    constexpr VariantDesc d = VariantInfo<V>::descs[I];
+    if constexpr (d.kind == VariantKind::Unit) {
+        if constexpr (KindStruct<V>) {
+            out = V{};
+            Internal<V>::select(out, I);
+        } else {
+            out.template emplace<I>();
+        }
+        if (array_form && rest_count > 0) return b.fail(invalid_length_message(rest_count, in_sequence(0)));
+        return true;
+    } else {
+        Label label{enum_name<V>(), d.declared};
+        if constexpr (KindStruct<V>) {
+            out = V{};
+            Internal<V>::select(out, I);
+            return read_record<Buffered, V, VariantFields<V, I>>(b, out, label);
+        } else {
+            using Alt = std::variant_alternative_t<I, V>;
+            return read_record<Buffered, Alt, VariantFields<V, I>>(b, out.template emplace<I>(), label);
+        }
+    }
+}
+
 template <class V, std::size_t I>
 bool build_internal(Buffered& b, V& out, bool array_form, std::size_t rest_count) {
     constexpr VariantDesc d = VariantInfo<V>::descs[I];
@@ -883,7 +947,9 @@ bool build_internal(Buffered& b, V& out, bool array_form, std::size_t rest_count
 
 template <class V, std::size_t... I>
 constexpr auto internal_builders(std::index_sequence<I...>) {
-    return std::array<bool (*)(Buffered&, V&, bool, std::size_t), sizeof...(I)>{&build_internal<V, I>...};
+    using Builder = bool (*)(Buffered&, V&, bool, std::size_t);
+    if constexpr (HasVariantFields<V>) return std::array<Builder, sizeof...(I)>{&build_listed<V, I>...};
+    else return std::array<Builder, sizeof...(I)>{&build_internal<V, I>...};
 }
 
 std::string variant_index_text(std::size_t count);  // "variant index 0 <= i < N"
@@ -965,7 +1031,7 @@ bool read_internal(Src& s, V& out) {
                 if (tag == Info::N) return s.fail(unknown_variant_message(t.as_string(), Info::wire.data(), Info::N));
                 return true;
             }
-            if (t.is_number() && t.as_number().kind == Number::Kind::U64) {
+            if (!StringTagOnly<V> && t.is_number() && t.as_number().kind == Number::Kind::U64) {
                 std::uint64_t i = t.as_number().u;
                 if (i >= Info::N) return s.fail(invalid_value_message(describe_number(t.as_number()), variant_index_text(Info::N)));
                 tag = static_cast<std::size_t>(i);
@@ -1236,15 +1302,43 @@ void write(Writer& w, const T& v);
 
 namespace detail {
 
+template <class T, class F>
+void write_member(Writer& w, const T& v, const F& f) {
+    using M = std::remove_cvref_t<decltype(v.*(f.member))>;
+    if constexpr (std::is_same_v<typename F::wire, M>) write(w, v.*(f.member));
+    else write(w, static_cast<typename F::wire>(v.*(f.member)));
+}
+
+template <class D, class T>
+void write_fields_of(Writer& w, const T& v, std::string_view name) {
+    auto saved = w.context();
+    std::apply([&](const auto&... f) { ((w.key(f.key), w.set_context(name, f.key), write_member(w, v, f)), ...); },
+               D::fields);
+    w.set_context(saved.first, saved.second);
+}
+
 template <class T>
 void write_fields(Writer& w, const T& v) {
-    auto saved = w.context();
-    std::apply(
-        [&](const auto&... f) {
-            ((w.key(f.key), w.set_context(Record<T>::name, f.key), write(w, v.*(f.member))), ...);
-        },
-        Record<T>::fields);
-    w.set_context(saved.first, saved.second);
+    write_fields_of<Record<T>>(w, v, Record<T>::name);
+}
+
+// The value a variant's fields are taken from: the alternative, or the kind-struct itself.
+template <class V, std::size_t I>
+const auto& alternative_of(const V& v) {
+    if constexpr (KindStruct<V>) return v;
+    else return std::get<I>(v);
+}
+
+template <class V>
+std::size_t variant_index(const V& v) {
+    if constexpr (KindStruct<V>) return Internal<V>::index(v);
+    else return v.index();
+}
+
+template <class V>
+constexpr std::size_t variant_count() {
+    if constexpr (KindStruct<V>) return VariantInfo<V>::N;
+    else return std::variant_size_v<V>;
 }
 
 template <class V, std::size_t I>
@@ -1266,13 +1360,16 @@ void write_internal_alt(Writer& w, const V& v) {
     w.begin_object();
     w.key("type");
     w.string(d.wire);
-    if constexpr (d.kind != VariantKind::Unit) write_fields(w, std::get<I>(v));
+    if constexpr (d.kind != VariantKind::Unit) {
+        if constexpr (HasVariantFields<V>) write_fields_of<VariantFields<V, I>>(w, alternative_of<V, I>(v), enum_name<V>());
+        else write_fields(w, std::get<I>(v));
+    }
     w.end_object();
 }
 
 template <class V, std::size_t... I>
 void write_variant(Writer& w, const V& v, std::index_sequence<I...>) {
-    std::size_t idx = v.index();
+    std::size_t idx = variant_index(v);
     if constexpr (HasExternal<V>) {
         (void)((idx == I ? (write_external_alt<V, I>(w, v), true) : false) || ...);
     } else if constexpr (HasInternal<V>) {
@@ -1351,7 +1448,7 @@ void write(Writer& w, const T& v) {
     } else if constexpr (HasEnum<T>) {
         w.string(Enum<T>::names[static_cast<std::size_t>(v)]);
     } else if constexpr (HasExternal<T> || HasInternal<T> || HasUntagged<T>) {
-        write_variant(w, v, std::make_index_sequence<std::variant_size_v<T>>{});
+        write_variant(w, v, std::make_index_sequence<variant_count<T>()>{});
     } else if constexpr (HasRecord<T>) {
         w.begin_object();
         write_fields(w, v);
@@ -1373,6 +1470,138 @@ std::string to_pretty(const T& v) {
     Writer w(Writer::Style::Pretty);
     write(w, v);
     return w.take();
+}
+
+// ---------------------------------------------------------------- value trees
+//
+// The same declarations build a free value: every object holds its members in
+// byte order of their keys (as a tree written later shows them), numbers keep
+// their integer kind, integer map keys become decimal texts. A Codec<T> used
+// here supplies `static Value to_value(const T&)`.
+
+template <class T>
+Value to_value(const T& v);
+
+namespace detail {
+
+// Sorts members by the bytes of their keys; of repeated keys the last one stays.
+void order_members(Value::Object& members);
+
+template <class T, class F>
+Value member_value(const T& v, const F& f) {
+    using M = std::remove_cvref_t<decltype(v.*(f.member))>;
+    if constexpr (std::is_same_v<typename F::wire, M>) return to_value(v.*(f.member));
+    else return to_value(static_cast<typename F::wire>(v.*(f.member)));
+}
+
+template <class D, class T>
+void fields_to_value(Value::Object& out, const T& v) {
+    std::apply([&](const auto&... f) { (out.emplace_back(std::string(f.key), member_value(v, f)), ...); }, D::fields);
+}
+
+template <class V, std::size_t I>
+Value alternative_value(const V& v) {
+    constexpr VariantDesc d = VariantInfo<V>::descs[I];
+    if constexpr (HasExternal<V>) {
+        if constexpr (d.kind == VariantKind::Unit) {
+            return Value(d.wire);
+        } else {
+            Value::Object m;
+            m.emplace_back(std::string(d.wire), to_value(std::get<I>(v)));
+            return Value(std::move(m));
+        }
+    } else {
+        Value::Object m;
+        m.emplace_back("type", Value(d.wire));
+        if constexpr (d.kind != VariantKind::Unit) {
+            if constexpr (HasVariantFields<V>) fields_to_value<VariantFields<V, I>>(m, alternative_of<V, I>(v));
+            else fields_to_value<Record<std::variant_alternative_t<I, V>>>(m, std::get<I>(v));
+        }
+        order_members(m);
+        return Value(std::move(m));
+    }
+}
+
+template <class V, std::size_t... I>
+Value variant_value(const V& v, std::index_sequence<I...>) {
+    const std::size_t idx = variant_index(v);
+    Value out;
+    if constexpr (HasExternal<V> || HasInternal<V>) {
+        (void)((idx == I ? (out = alternative_value<V, I>(v), true) : false) || ...);
+    } else {
+        (void)((idx == I ? (out = to_value(std::get<I>(v)), true) : false) || ...);
+    }
+    return out;
+}
+
+}  // namespace detail
+
+template <class T>
+Value to_value(const T& v) {
+    using namespace detail;
+    if constexpr (HasCodec<T>) {
+        return Codec<T>::to_value(v);
+    } else if constexpr (std::is_same_v<T, bool>) {
+        return Value(v);
+    } else if constexpr (std::is_integral_v<T> && std::is_signed_v<T>) {
+        return Value(static_cast<std::int64_t>(v));
+    } else if constexpr (std::is_integral_v<T>) {
+        return Value(static_cast<std::uint64_t>(v));
+    } else if constexpr (std::is_same_v<T, Usize>) {
+        return Value(v.value);
+    } else if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>) {
+        return Value(v);
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        return Value(v);
+    } else if constexpr (std::is_same_v<T, Value>) {
+        Value copy = v;
+        sort_members(copy);
+        return copy;
+    } else if constexpr (std::is_same_v<T, Unit>) {
+        return Value(nullptr);
+    } else if constexpr (std::is_same_v<T, Duration>) {
+        Value::Object m;
+        m.emplace_back("nanos", Value(static_cast<std::uint64_t>(v.nanos)));
+        m.emplace_back("secs", Value(v.secs));
+        return Value(std::move(m));
+    } else if constexpr (is_optional_v<T>) {
+        return v ? to_value(*v) : Value(nullptr);
+    } else if constexpr (is_vector<T>::value || is_std_array<T>::value) {
+        Value::Array items;
+        items.reserve(v.size());
+        for (const auto& e : v) items.push_back(to_value(e));
+        return Value(std::move(items));
+    } else if constexpr (is_tuple_like<T>::value) {
+        Value::Array items;
+        std::apply([&](const auto&... e) { (items.push_back(to_value(e)), ...); }, v);
+        return Value(std::move(items));
+    } else if constexpr (is_map<T>::value) {
+        Value::Object m;
+        m.reserve(v.size());
+        for (const auto& [k, e] : v) {
+            using K = std::remove_cvref_t<decltype(k)>;
+            std::string key;
+            if constexpr (std::is_same_v<K, std::string>) key = k;
+            else if constexpr (std::is_same_v<K, Usize>) append_u64(key, k.value);
+            else if constexpr (std::is_signed_v<K>) append_i64(key, k);
+            else append_u64(key, k);
+            m.emplace_back(std::move(key), to_value(e));
+        }
+        order_members(m);
+        return Value(std::move(m));
+    } else if constexpr (HasEnum<T>) {
+        return Value(Enum<T>::names[static_cast<std::size_t>(v)]);
+    } else if constexpr (HasExternal<T> || HasInternal<T> || HasUntagged<T>) {
+        return variant_value(v, std::make_index_sequence<variant_count<T>()>{});
+    } else if constexpr (HasRecord<T>) {
+        Value::Object m;
+        m.reserve(RecordInfo<Record<T>>::N);
+        fields_to_value<Record<T>>(m, v);
+        order_members(m);
+        return Value(std::move(m));
+    } else {
+        static_assert(sizeof(T) == 0, "no JSON rule for this type");
+    }
 }
 
 }  // namespace kelva_base::json
