@@ -4,7 +4,9 @@
 #include <bit>
 
 #include "base/bytes.hpp"
+#include "base/json_record.hpp"
 #include "formats/import/kvx/kvx_script_header.hpp"
+#include "formats/import/kvx/kvx_script_json.hpp"
 
 namespace olvex::import::kvx::metadata {
 
@@ -14,6 +16,7 @@ using kelva_base::load_i32le;
 using kelva_base::load_u16le;
 using kelva_base::load_u32le;
 namespace sp = script_program;
+namespace json = kelva_base::json;
 
 namespace {
 
@@ -110,86 +113,15 @@ Json script_header_json(const script::MapScript& s) {
     return o;
 }
 
-Json serialize_object_ref(const sp::Object& object) {
-    Json o = Json::object();
-    switch (object.kind) {
-        case sp::Object::Kind::Me: o.set("type", "me"); break;
-        case sp::Object::Kind::Player: o.set("type", "player"); break;
-        case sp::Object::Kind::Camera: o.set("type", "camera"); break;
-        case sp::Object::Kind::Named:
-            o.set("type", "named");
-            o.set("string", Json(object.string));
-            break;
-        case sp::Object::Kind::Local:
-            o.set("type", "local");
-            o.set("index", Json(static_cast<std::uint32_t>(object.index)));
-            break;
-    }
-    return o;
-}
-
-Json serialize_place(const sp::Place& place) {
-    Json o = Json::object();
-    switch (place.kind) {
-        case sp::Place::Kind::Flag:
-            o.set("type", "flag");
-            o.set("index", Json(static_cast<std::uint32_t>(place.index)));
-            break;
-        case sp::Place::Kind::Local:
-            o.set("type", "local");
-            o.set("index", Json(static_cast<std::uint32_t>(place.index)));
-            break;
-        case sp::Place::Kind::Property:
-            o.set("type", "property");
-            o.set("object", serialize_object_ref(place.object));
-            o.set("reference", Json(static_cast<std::uint32_t>(place.reference)));
-            break;
-    }
-    return o;
-}
-
-Json serialize_script_value(const sp::Value& value) {
-    Json o = Json::object();
-    switch (value.kind) {
-        case sp::Value::Kind::Integer:
-            o.set("type", "integer");
-            o.set("value", Json(static_cast<std::int64_t>(value.value)));
-            break;
-        case sp::Value::Kind::String:
-            o.set("type", "string");
-            o.set("index", Json(value.index));
-            break;
-        case sp::Value::Kind::Read:
-            o.set("type", "read");
-            o.set("place", serialize_place(value.place));
-            break;
-        case sp::Value::Kind::Update:
-            o.set("type", "update");
-            o.set("place", serialize_place(value.place));
-            o.set("delta", Json(static_cast<std::int64_t>(value.delta)));
-            break;
-        case sp::Value::Kind::Call:
-        case sp::Value::Kind::ObjectCall:
-            o.set("type", value.kind == sp::Value::Kind::Call ? "call" : "object_call");
-            // Decoded values always own their call; an empty one is written as null.
-            o.set("call", value.call ? serialize_call(*value.call) : Json(nullptr));
-            break;
-    }
-    return o;
-}
-
-Json serialize_call(const sp::Call& call) {
-    static constexpr const char* kinds[] = {"task", "multitask", "function"};
-    Json o = Json::object();
-    o.set("function_id", Json(static_cast<std::uint32_t>(call.function_id)));
-    o.set("kind", kinds[static_cast<int>(call.kind)]);
-    o.set("target", serialize_object_ref(call.target));
-    o.set("function", call.function);
-    Json args = Json::array();
-    for (const sp::Value& v : call.arguments) args.push(serialize_script_value(v));
-    o.set("arguments", std::move(args));
-    return o;
-}
+Json serialize_object_ref(const sp::Object& object) { return json::to_value(object); }
+Json serialize_place(const sp::Place& place) { return json::to_value(place); }
+Json serialize_script_value(const sp::Value& value) { return json::to_value(value); }
+Json serialize_call(const sp::Call& call) { return json::to_value(call); }
+Json serialize_formula(const sp::Formula& formula) { return json::to_value(formula); }
+Json serialize_condition(const sp::Condition& condition) { return json::to_value(condition); }
+Json serialize_operation(const sp::Operation& operation) { return json::to_value(operation); }
+Json serialize_step(const sp::Step& step) { return json::to_value(step); }
+Json serialize_steps(const sp::Steps& steps) { return json::to_value(steps); }
 
 Json animation_command(std::uint32_t w) {
     static constexpr const char* names[] = {

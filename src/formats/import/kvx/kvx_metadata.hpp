@@ -39,11 +39,18 @@ Json instance_object(const KvxScriptInstance& instance);
 // The header values of a script: lengths, offsets, counts, variables and strings.
 Json script_header_json(const script::MapScript& script);
 
-// Call records in their JSON form (internally tagged by "type").
+// Decoded script records as value trees (internally tagged by "type", members in
+// byte order): the form the program readers take back.
 Json serialize_call(const script_program::Call& call);
 Json serialize_object_ref(const script_program::Object& object);
 Json serialize_place(const script_program::Place& place);
 Json serialize_script_value(const script_program::Value& value);
+Json serialize_formula(const script_program::Formula& formula);
+Json serialize_condition(const script_program::Condition& condition);
+Json serialize_operation(const script_program::Operation& operation);
+Json serialize_step(const script_program::Step& step);
+// A decoded step map: keys are the step offsets as decimal texts.
+Json serialize_steps(const script_program::Steps& steps);
 
 // A map position as a scene position in 32-bit float arithmetic. `z_times_256` is
 // z·256 taken modulo 2^32 (for 24-bit fields: the three bytes in bits 8..31).
