@@ -603,8 +603,7 @@ TEST(ScriptRecordRoundTrips, DeeplyNestedCallsUpToTheNestingLimit) {
     auto back = json::read_document<v::Value>(text);
     ASSERT_TRUE(back.ok()) << error_of(back);
     EXPECT_EQ(*back, inner);
-    std::string deep = text;
-    for (int i = 0; i < 4; ++i) deep = json::to_compact(*json::read_document<v::Value>(deep)), inner = *json::read_document<v::Value>(deep);
+    EXPECT_EQ(json::to_compact(*back), text);
     // Far beyond the reader's limit, a clear refusal instead of a crash.
     std::string too_deep;
     for (int i = 0; i < 200; ++i) too_deep += R"({"type":"call","call":{"function_id":0,"kind":"function","target":{"type":"me"},"function":"Wait","arguments":[)";
