@@ -1,7 +1,5 @@
 #include "base/json_record.hpp"
 
-#include <algorithm>
-
 namespace kelva_base::json {
 
 std::string one_of(const std::string_view* names, std::size_t count) {
@@ -165,25 +163,6 @@ std::string variant_index_text(std::size_t count) {
     std::string s = "variant index 0 <= i < ";
     append_u64(s, count);
     return s;
-}
-
-void order_members(Value::Object& members) {
-    auto by_key = [](const Value::Member& a, const Value::Member& b) { return a.first < b.first; };
-    if (std::is_sorted(members.begin(), members.end(), by_key)) {
-        if (std::adjacent_find(members.begin(), members.end(), [](const auto& a, const auto& b) {
-                return a.first == b.first;
-            }) == members.end())
-            return;
-    }
-    std::stable_sort(members.begin(), members.end(), by_key);
-    // Of equal keys the last inserted is the one kept.
-    std::size_t out = 0;
-    for (std::size_t i = 0; i < members.size(); ++i) {
-        if (i + 1 < members.size() && members[i + 1].first == members[i].first) continue;
-        if (out != i) members[out] = std::move(members[i]);
-        ++out;
-    }
-    members.resize(out);
 }
 
 }  // namespace detail

@@ -22,6 +22,7 @@
 // (externally tagged), Internal<V> (tag "type", members buffered first) or
 // Untagged<V>. A Codec<T> specialization replaces the built-in rule for T.
 // to_value(record) builds the same content as a free value, objects sorted by key.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -1484,9 +1485,6 @@ Value to_value(const T& v);
 
 namespace detail {
 
-// Sorts members by the bytes of their keys; of repeated keys the last one stays.
-void order_members(Value::Object& members);
-
 template <class T, class F>
 Value member_value(const T& v, const F& f) {
     using M = std::remove_cvref_t<decltype(v.*(f.member))>;
@@ -1494,9 +1492,51 @@ Value member_value(const T& v, const F& f) {
     else return to_value(static_cast<typename F::wire>(v.*(f.member)));
 }
 
+// A declaration's keys in byte order, known at compile time, so built objects
+// come out sorted without sorting; `before_type` counts the keys below "type".
+template <class D>
+struct SortedKeys {
+    static constexpr std::size_t N = RecordInfo<D>::N;
+    static constexpr auto order = [] {
+        std::array<std::size_t, N> o{};
+        for (std::size_t i = 0; i < N; ++i) o[i] = i;
+        for (std::size_t i = 1; i < N; ++i)
+            for (std::size_t j = i; j > 0 && RecordInfo<D>::keys[o[j]] < RecordInfo<D>::keys[o[j - 1]]; --j) {
+                const std::size_t t = o[j];
+                o[j] = o[j - 1];
+                o[j - 1] = t;
+            }
+        return o;
+    }();
+    static constexpr std::size_t before_type = [] {
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < N; ++i) n += RecordInfo<D>::keys[i] < std::string_view("type") ? 1 : 0;
+        return n;
+    }();
+};
+
+// Appends the fields whose sorted position lies in [from, to).
+template <class D, class T, std::size_t... J>
+void fields_to_value(Value::Object& out, const T& v, std::size_t from, std::size_t to, std::index_sequence<J...>) {
+    auto one = [&](auto j) {
+        constexpr std::size_t J1 = decltype(j)::value;
+        if (J1 < from || J1 >= to) return;
+        constexpr const auto& f = std::get<SortedKeys<D>::order[J1]>(D::fields);
+        out.emplace_back(std::string(f.key), member_value(v, f));
+    };
+    (one(std::integral_constant<std::size_t, J>{}), ...);
+}
+
 template <class D, class T>
-void fields_to_value(Value::Object& out, const T& v) {
-    std::apply([&](const auto&... f) { (out.emplace_back(std::string(f.key), member_value(v, f)), ...); }, D::fields);
+Value record_value(const T& v, std::string_view type) {
+    constexpr std::size_t N = RecordInfo<D>::N;
+    Value::Object m;
+    m.reserve(N + (type.empty() ? 0 : 1));
+    const std::size_t split = type.empty() ? N : SortedKeys<D>::before_type;
+    fields_to_value<D>(m, v, 0, split, std::make_index_sequence<N>{});
+    if (!type.empty()) m.emplace_back("type", Value(type));
+    fields_to_value<D>(m, v, split, N, std::make_index_sequence<N>{});
+    return Value(std::move(m));
 }
 
 template <class V, std::size_t I>
@@ -1510,15 +1550,14 @@ Value alternative_value(const V& v) {
             m.emplace_back(std::string(d.wire), to_value(std::get<I>(v)));
             return Value(std::move(m));
         }
-    } else {
+    } else if constexpr (d.kind == VariantKind::Unit) {
         Value::Object m;
         m.emplace_back("type", Value(d.wire));
-        if constexpr (d.kind != VariantKind::Unit) {
-            if constexpr (HasVariantFields<V>) fields_to_value<VariantFields<V, I>>(m, alternative_of<V, I>(v));
-            else fields_to_value<Record<std::variant_alternative_t<I, V>>>(m, std::get<I>(v));
-        }
-        order_members(m);
         return Value(std::move(m));
+    } else if constexpr (HasVariantFields<V>) {
+        return record_value<VariantFields<V, I>>(alternative_of<V, I>(v), d.wire);
+    } else {
+        return record_value<Record<std::variant_alternative_t<I, V>>>(std::get<I>(v), d.wire);
     }
 }
 
@@ -1576,29 +1615,34 @@ Value to_value(const T& v) {
         std::apply([&](const auto&... e) { (items.push_back(to_value(e)), ...); }, v);
         return Value(std::move(items));
     } else if constexpr (is_map<T>::value) {
+        using K = typename T::key_type;
         Value::Object m;
         m.reserve(v.size());
-        for (const auto& [k, e] : v) {
-            using K = std::remove_cvref_t<decltype(k)>;
-            std::string key;
-            if constexpr (std::is_same_v<K, std::string>) key = k;
-            else if constexpr (std::is_same_v<K, Usize>) append_u64(key, k.value);
-            else if constexpr (std::is_signed_v<K>) append_i64(key, k);
-            else append_u64(key, k);
-            m.emplace_back(std::move(key), to_value(e));
+        if constexpr (std::is_same_v<K, std::string>) {
+            // Text keys of a std::map already stand in byte order.
+            for (const auto& [k, e] : v) m.emplace_back(k, to_value(e));
+        } else {
+            // Number keys sort as their decimal texts ("10" before "2"): order the
+            // texts first, then build each value once in its place.
+            std::vector<std::pair<std::string, const typename T::mapped_type*>> keyed;
+            keyed.reserve(v.size());
+            for (const auto& [k, e] : v) {
+                std::string key;
+                if constexpr (std::is_same_v<K, Usize>) append_u64(key, k.value);
+                else if constexpr (std::is_signed_v<K>) append_i64(key, k);
+                else append_u64(key, k);
+                keyed.emplace_back(std::move(key), &e);
+            }
+            std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (auto& [key, e] : keyed) m.emplace_back(std::move(key), to_value(*e));
         }
-        order_members(m);
         return Value(std::move(m));
     } else if constexpr (HasEnum<T>) {
         return Value(Enum<T>::names[static_cast<std::size_t>(v)]);
     } else if constexpr (HasExternal<T> || HasInternal<T> || HasUntagged<T>) {
         return variant_value(v, std::make_index_sequence<variant_count<T>()>{});
     } else if constexpr (HasRecord<T>) {
-        Value::Object m;
-        m.reserve(RecordInfo<Record<T>>::N);
-        fields_to_value<Record<T>>(m, v);
-        order_members(m);
-        return Value(std::move(m));
+        return record_value<Record<T>>(v, {});
     } else {
         static_assert(sizeof(T) == 0, "no JSON rule for this type");
     }

@@ -932,3 +932,47 @@ TEST(JsonRecord, CustomRulesPlugIn) {
     EXPECT_EQ(outcome<Custom>("{\"function\":\"Say\",\"translation\":{}}"),
               "invalid type: map, expected a sequence of 3 f32 values at line 1 column 32");
 }
+
+// ---------------------------------------------------------------- value trees
+
+TEST(JsonRecord, ValueTreesHoldWhatTheCompactTextHolds) {
+    // The builder and the writer run off one declaration: the tree equals the
+    // parsed text (whose objects are sorted the same way) for every rule.
+    auto same = [](const auto& record) {
+        const std::string text = json::to_compact(record);
+        auto parsed = json::parse(text);
+        ASSERT_TRUE(parsed.ok()) << text;
+        EXPECT_EQ(json::to_value(record), *parsed) << text;
+    };
+    Scalars s;
+    s.u64 = UINT64_MAX;
+    s.i64 = INT64_MIN;
+    s.i8 = -1;
+    s.index = 12;
+    s.f32 = 1.5f;
+    s.flag = true;
+    s.text = "a\"\\\n\xc3\xa9";
+    same(s);
+    same(Mixed{7, std::nullopt, -3, {"x", ""}});
+    same(Mixed{0, std::uint16_t{65535}, 0, {}});
+    Maps m;
+    m.by_number = {{10, -1}, {2, 3}, {65535, 0}};
+    m.by_name = {{"b", 1}, {"a", 2}, {"", 0}};
+    m.by_index = {{json::Usize{100}, 1}, {json::Usize{9}, 2}};
+    same(m);
+    same(Operation{Goto{3}});
+    same(Operation{Return{}});
+    same(Operation{Assign{PropertyPlace{9, 2}, -5}});
+    same(Operation{ScriptRv{1, 2, true}});
+    same(ItemModel{NoModel{}});
+    same(ItemModel{std::string("tree")});
+    same(ItemModel{Box{3, 4}});
+    same(std::vector<std::optional<Stage>>{Stage::Interrupt, std::nullopt});
+    same(std::pair<json::Usize, std::string>{5, "five"});
+    same(json::Duration{3, 500});
+
+    // Number keys sort as texts; a tagged record's "type" falls in key order.
+    EXPECT_EQ(json::to_sorted(json::to_value(m.by_number)), R"({"10":-1,"2":3,"65535":0})");
+    EXPECT_EQ(json::to_compact(json::to_value(Operation{Assign{LocalPlace{1}, 2}})),
+              R"({"destination":{"index":1,"type":"local"},"type":"assign","value":2})");
+}
