@@ -1633,8 +1633,10 @@ Value to_value(const T& v) {
                 else append_u64(key, k);
                 keyed.emplace_back(std::move(key), &e);
             }
-            std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-            for (auto& [key, e] : keyed) m.emplace_back(std::move(key), to_value(*e));
+            std::vector<std::uint32_t> order(keyed.size());
+            for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
+            std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return keyed[a].first < keyed[b].first; });
+            for (std::uint32_t i : order) m.emplace_back(std::move(keyed[i].first), to_value(*keyed[i].second));
         }
         return Value(std::move(m));
     } else if constexpr (HasEnum<T>) {
