@@ -379,6 +379,27 @@ public:
     bool fail_with(Error error);
     Error error() const;
 
+    // A place to come back to: reading from it again forgets any error raised since
+    // (for readers that try a quick road first and fall back to an exact one).
+    struct Mark {
+        const char* p;
+        std::uint8_t nesting;
+    };
+    Mark mark() const { return {p_, remaining_}; }
+    void rewind(const Mark& m) {
+        p_ = m.p;
+        remaining_ = m.nesting;
+        failed_ = false;
+        error_message_.clear();
+        error_index_ = 0;
+        error_positioned_ = false;
+        given_line_ = 0;
+        given_column_ = 0;
+    }
+    // Nesting units left: a container opened at depth d (1 = outermost from here)
+    // is refused unless d < nesting_left().
+    std::uint8_t nesting_left() const { return remaining_; }
+
     std::size_t offset() const { return static_cast<std::size_t>(p_ - begin_); }
     bool at_end() const { return p_ >= end_; }
     std::string_view input() const { return {begin_, static_cast<std::size_t>(end_ - begin_)}; }

@@ -1,5 +1,7 @@
 #include "base/json_record.hpp"
 
+#include <algorithm>
+
 namespace kelva_base::json {
 
 std::string one_of(const std::string_view* names, std::size_t count) {
@@ -163,6 +165,25 @@ std::string variant_index_text(std::size_t count) {
     std::string s = "variant index 0 <= i < ";
     append_u64(s, count);
     return s;
+}
+
+std::size_t max_nesting(std::string_view text) {
+    std::size_t depth = 0, deepest = 0;
+    bool in_string = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (in_string) {
+            if (c == '\\') ++i;
+            else if (c == '"') in_string = false;
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            deepest = std::max(deepest, ++depth);
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return deepest;
 }
 
 }  // namespace detail

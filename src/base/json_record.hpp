@@ -701,8 +701,9 @@ bool read_record_array(Src& s, T& out, typename Src::Iter& it, const Label& labe
 }
 
 // Reads the members of a record; the object is open (after '{').
+// `refused` names a key that fails the read (a tag that must not repeat).
 template <class Src, class D, class T>
-bool read_record_members(Src& s, T& out, typename Src::Iter& it) {
+bool read_record_members(Src& s, T& out, typename Src::Iter& it, std::string_view refused = {}) {
     constexpr std::size_t N = RecordInfo<D>::N;
     static constexpr auto readers = field_readers<Src, D, T>(std::make_index_sequence<N>{});
     bool seen[N > 0 ? N : 1] = {};
@@ -713,6 +714,7 @@ bool read_record_members(Src& s, T& out, typename Src::Iter& it) {
         if (!s.next_key(it, has, key)) return false;
         if (!has) break;
         std::size_t idx = match_key<D>(key, hint);
+        if (!refused.empty() && key == refused) return s.fail("duplicate field `" + std::string(refused) + "`");
         if (idx == N) {
             if constexpr (RecordInfo<D>::deny_unknown) {
                 return s.fail(unknown_field_message(key, RecordInfo<D>::keys.data(), N));
@@ -955,6 +957,66 @@ constexpr auto internal_builders(std::index_sequence<I...>) {
 
 std::string variant_index_text(std::size_t count);  // "variant index 0 <= i < N"
 
+// The deepest bracket nesting of a stretch of valid JSON text (brackets inside strings not counted).
+std::size_t max_nesting(std::string_view text);
+
+// The direct road for a variant whose tag stood first: its fields straight from the text.
+template <class V, std::size_t I>
+bool read_listed_direct(Stream& s, V& out, Stream::Iter& it) {
+    constexpr VariantDesc d = VariantInfo<V>::descs[I];
+    auto& target = [&]() -> auto& {
+        if constexpr (KindStruct<V>) {
+            out = V{};
+            Internal<V>::select(out, I);
+            return out;
+        } else {
+            return out.template emplace<I>();
+        }
+    }();
+    if constexpr (d.kind == VariantKind::Unit) {
+        (void)target;
+        for (;;) {
+            bool has = false;
+            std::string_view key;
+            if (!s.next_key(it, has, key)) return false;
+            if (!has) return true;
+            if (key == "type" || !s.skip_member(it)) return false;
+        }
+    } else {
+        return read_record_members<Stream, VariantFields<V, I>>(s, target, it, "type");
+    }
+}
+
+template <class V, std::size_t... I>
+constexpr auto direct_readers(std::index_sequence<I...>) {
+    return std::array<bool (*)(Stream&, V&, Stream::Iter&), sizeof...(I)>{&read_listed_direct<V, I>...};
+}
+
+// Writers put the tag first; then nothing needs holding back and the variant is
+// read as it comes. Anything this road cannot settle exactly as the buffered road
+// would (a failure of any kind, a repeated tag, nesting the buffered copy would
+// refuse) returns false, and the caller rewinds and reads the buffered way, so
+// results and errors never differ between the two.
+template <class V>
+bool read_internal_direct(Stream& s, V& out) {
+    using Info = VariantInfo<V>;
+    static constexpr auto readers = direct_readers<V>(std::make_index_sequence<Info::N>{});
+    Reader& r = s.reader();
+    const std::size_t start = r.offset();
+    const std::uint8_t nesting = r.nesting_left();
+    Stream::Iter it;
+    bool has = false;
+    std::string_view key;
+    if (!s.begin_object(it) || !s.next_key(it, has, key) || !has || key != "type" || !r.colon()) return false;
+    if (r.peek() != '"') return false;
+    std::string_view name;
+    if (!r.parse_string(name)) return false;
+    const std::size_t tag = find_name(name, Info::wire.data(), Info::N);
+    if (tag == Info::N || !readers[tag](s, out, it) || !s.end_object(it)) return false;
+    // The buffered road counts every container of the value against the nesting limit.
+    return max_nesting(r.input().substr(start, r.offset() - start)) < nesting;
+}
+
 template <class Src, class V>
 bool read_internal(Src& s, V& out) {
     using Info = VariantInfo<V>;
@@ -977,6 +1039,11 @@ bool read_internal(Src& s, V& out) {
             return true;
         };
         if (k == Kind::Object) {
+            if constexpr (HasVariantFields<V>) {
+                const Reader::Mark mark = r.mark();
+                if (read_internal_direct(s, out)) return true;
+                r.rewind(mark);
+            }
             if (!r.enter()) return false;
             Value rest = Value::object();
             auto& members = rest.as_object();
@@ -1133,7 +1200,10 @@ bool Buffered::next_int_key(Iter& it, bool& has, Number& key, std::string_view e
     if (!has) return true;
     if (text.empty() || !(text[0] == '-' || (text[0] >= '0' && text[0] <= '9')))
         return fail("invalid value: expected key to be a number in quotes");
-    Reader kr(text);
+    // Read as the text reader reads a key in place: the closing quote follows the digits.
+    std::string quoted(text);
+    quoted.push_back('"');
+    Reader kr(quoted);
     if (!kr.parse_number(key)) return fail(kr.error().message());
     K tmp{};
     switch (detail::to_integer(key, tmp)) {
@@ -1141,7 +1211,7 @@ bool Buffered::next_int_key(Iter& it, bool& has, Number& key, std::string_view e
         case 1: return fail(detail::invalid_type_message(describe_number(key), expected));
         default: return fail(detail::invalid_value_message(describe_number(key), expected));
     }
-    if (!kr.at_end()) return fail("expected `\"`");
+    if (kr.offset() + 1 != quoted.size()) return fail("expected `\"`");
     return true;
 }
 

@@ -611,3 +611,43 @@ TEST(ScriptRecordRoundTrips, DeeplyNestedCallsUpToTheNestingLimit) {
     for (int i = 0; i < 200; ++i) too_deep += "]}}";
     EXPECT_NE(read_error<v::Value>(too_deep).find("recursion limit exceeded"), std::string::npos);
 }
+
+TEST(ScriptOperationReading, TagFirstAndTagLastReadAlike) {
+    // Written operations carry their tag first and are read as they come; any other
+    // order is held back and read afterwards. Both must give the same records and the
+    // same refusals (positions aside), whatever the members hold.
+    const std::vector<std::string> bodies = {
+        R"("target":7)",
+        R"("target":7,"target":8)",
+        R"("target":7,"type":"end")",
+        R"("label":3,"target":4294967295,"note":[{"a":null}])",
+        R"("destination":{"type":1,"index":2},"delta":1)",
+        R"("destination":["property",[4,9],3],"delta":-1)",
+        R"("call":{"function_id":1,"kind":{"task":{}},"target":{"type":"me"},"function":"wait","arguments":[["call",[0,"function",["me"],"health",[]]]]})",
+        R"("call":{"function_id":1,"kind":"task","target":{"type":"me"},"function":"Nope","arguments":[]})",
+        R"("formula":{"first":["integer",1],"rest":[[1,{"type":"read","place":{"type":"flag","index":70000}}]]},"destination":["flag",1])",
+        R"("conditions":[[["integer",1],0,["string",4],0]],"target":2)",
+        R"("expected":1,"target":2,"save_return":1)",
+        R"("reason":"\u00e9\n")",
+    };
+    for (std::string_view tag : {"goto", "task_stop", "increment", "call", "assign", "if", "script_rv", "unsupported", "yield"}) {
+        for (const auto& body : bodies) {
+            const std::string first = "{\"type\":\"" + std::string(tag) + "\"," + body + "}";
+            const std::string last = "{" + body + ",\"type\":\"" + std::string(tag) + "\"}";
+            auto a = json::read_document<v::Operation>(first);
+            auto b = json::read_document<v::Operation>(last);
+            ASSERT_EQ(a.ok(), b.ok()) << first << " | " << error_of(a) << " | " << error_of(b);
+            if (a.ok()) EXPECT_EQ(*a, *b) << first;
+            else EXPECT_EQ(a.error().message(), b.error().message()) << first;
+        }
+    }
+    // Members the variant skips still count against the nesting limit, as when held back.
+    auto nested = [](int depth, bool tag_first) {
+        const std::string deep = std::string(static_cast<std::size_t>(depth), '[') + std::string(static_cast<std::size_t>(depth), ']');
+        return tag_first ? R"({"type":"yield","x":)" + deep + "}" : R"({"x":)" + deep + R"(,"type":"yield"})";
+    };
+    for (bool tag_first : {true, false}) {
+        EXPECT_EQ(read_error<v::Operation>(nested(126, tag_first)), "<ok>");
+        EXPECT_NE(read_error<v::Operation>(nested(127, tag_first)).find("recursion limit exceeded"), std::string::npos);
+    }
+}
