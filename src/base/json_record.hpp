@@ -22,6 +22,13 @@
 // (externally tagged), Internal<V> (tag "type", members buffered first) or
 // Untagged<V>. A Codec<T> specialization replaces the built-in rule for T.
 // to_value(record) builds the same content as a free value, objects sorted by key.
+//
+// An Internal<V> may list each variant's fields itself (`fields`: one tuple per
+// variant, empty for unit variants); V is then a std::variant or a plain struct
+// whose kind is given by `index(v)` / `select(v, i)`. `string_tag_only = true`
+// refuses a variant position as the tag even inside a buffered copy.
+// field_as<W>(key, &C::member) reads and writes a member as W (e.g. an 8-bit
+// index kept in a 16-bit member).
 #include <algorithm>
 #include <array>
 #include <cmath>
