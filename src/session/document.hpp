@@ -57,7 +57,7 @@ kelva_base::Result<Snapshot> decode_session_document(std::string_view document) 
     auto payload = open_document(document);
     if (!payload) return std::move(payload).error();
     auto snapshot = kelva_base::json::read_document<Snapshot>(*payload);
-    if (!snapshot) return kelva_base::Error(snapshot.error().text()).context("decode session document payload");
+    if (!snapshot) return snapshot.error().to_error().context("decode session document payload");
     if (snapshot->version != kSnapshotVersion) return kelva_base::Error("session document snapshot version unsupported");
     log_coded(false, document.size(), start);
     return std::move(*snapshot);
