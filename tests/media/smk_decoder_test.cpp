@@ -42,6 +42,7 @@ TEST(SmkError, TextsAndDebugForms) {
         // Carried into the program's error type without a cause, also for I/O.
         EXPECT_EQ(c.error.to_error().chained(), c.text);
         EXPECT_TRUE(c.error.to_error().causes().empty());
+        EXPECT_EQ(c.error.to_error().kind(), std::string(c.debug).substr(0, std::string(c.debug).find('(')));
     }
 }
 

@@ -13,15 +13,18 @@ std::string Error::display() const {
     return {};
 }
 
+namespace {
+constexpr const char* kKindNames[] = {"Io", "InvalidSignature", "BitstreamExhausted", "TreeBuildFailed", "InvalidData"};
+}
+
 std::string Error::diagnostic() const {
-    switch (kind_) {
-        case Kind::Io: return "Io(" + message_ + ")";
-        case Kind::InvalidSignature: return "InvalidSignature";
-        case Kind::BitstreamExhausted: return "BitstreamExhausted";
-        case Kind::TreeBuildFailed: return "TreeBuildFailed(" + message_ + ")";
-        case Kind::InvalidData: return "InvalidData(" + message_ + ")";
-    }
-    return {};
+    const std::string name = kKindNames[static_cast<int>(kind_)];
+    if (kind_ == Kind::InvalidSignature || kind_ == Kind::BitstreamExhausted) return name;
+    return name + "(" + message_ + ")";
+}
+
+kelva_base::Error Error::to_error() const {
+    return kelva_base::Error(display(), kKindNames[static_cast<int>(kind_)], std::nullopt);
 }
 
 }  // namespace smk

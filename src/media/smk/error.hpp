@@ -27,8 +27,9 @@ public:
     std::string display() const;
     // "InvalidData(palette incomplete)", "BitstreamExhausted"
     std::string diagnostic() const;
-    // For layers that speak the program's error type; no causes are attached.
-    kelva_base::Error to_error() const { return kelva_base::Error(display()); }
+    // For layers that speak the program's error type: the display text and the kind's name;
+    // no causes are attached.
+    kelva_base::Error to_error() const;
 
     bool operator==(const Error&) const = default;
 
