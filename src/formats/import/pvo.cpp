@@ -11,6 +11,7 @@ namespace olvex::import::pvo {
 
 namespace {
 
+using kelva_base::fits;
 using kelva_base::load_u16le;
 using kelva_base::load_u32be;
 using kelva_base::load_u32le;
@@ -23,13 +24,11 @@ std::string x(std::uint64_t v) { return "0x" + hex_upper(v); }
 
 std::string tag_text(Bytes bytes, std::size_t at) { return lossy::utf8(bytes.subspan(at, 4)); }
 
-bool have(Bytes bytes, std::size_t at, std::size_t n) { return at <= bytes.size() && n <= bytes.size() - at; }
-
 }  // namespace
 
 OlvexResult<Bytes> read_pvo_section(Bytes bytes, std::size_t& p, const char* tag) {
-    if (!have(bytes, p, 4)) return fail("PVO read out of bounds at offset " + x(p) + " for tag");
-    if (!have(bytes, p, 8)) return fail("PVO read out of bounds at offset " + x(std::uint64_t(p) + 4));
+    if (!fits(bytes, p, 4)) return fail("PVO read out of bounds at offset " + x(p) + " for tag");
+    if (!fits(bytes, p, 8)) return fail("PVO read out of bounds at offset " + x(std::uint64_t(p) + 4));
     const std::uint32_t length = load_u32be(bytes.data() + p + 4);
     if (std::memcmp(bytes.data() + p, tag, 4) != 0)
         return fail(std::string("PVO expected ") + tag + " section, got '" + tag_text(bytes, p) + "'");
@@ -101,8 +100,8 @@ OlvexResult<std::vector<std::uint16_t>> parse_pvo_mlst(Bytes data) {
 }
 
 OlvexResult<bool> check_pvo_end(Bytes bytes, std::size_t n) {
-    if (!have(bytes, n, 4)) return fail("PVO read out of bounds at offset " + x(n) + " for tag");
-    if (!have(bytes, n, 8)) return fail("PVO read out of bounds at offset " + x(std::uint64_t(n) + 4));
+    if (!fits(bytes, n, 4)) return fail("PVO read out of bounds at offset " + x(n) + " for tag");
+    if (!fits(bytes, n, 8)) return fail("PVO read out of bounds at offset " + x(std::uint64_t(n) + 4));
     if (std::memcmp(bytes.data() + n, "END ", 4) != 0)
         return fail("PVO expected END section, got '" + tag_text(bytes, n) + "'");
     const std::uint32_t length = load_u32be(bytes.data() + n + 4);

@@ -4,6 +4,7 @@
 
 namespace smk {
 
+using kelva_base::load_i32le;
 using kelva_base::load_u32le;
 
 namespace {
@@ -57,7 +58,7 @@ Result<Decoder> Decoder::from_header(std::span<const std::uint8_t> h, LogSink lo
     d.height_ = height;
     d.frame_count_ = frames;
     d.version_ = char(h[3]);
-    const auto rate = std::int32_t(load_u32le(&h[16]));
+    const auto rate = load_i32le(&h[16]);
     d.frame_interval_ = rate > 0 ? double(rate) * 1000.0 : rate < 0 ? double(rate) * -10.0 : 100000.0;
     const std::uint32_t flags = load_u32le(&h[20]);
     d.ring_ = (flags & 1u) != 0;
