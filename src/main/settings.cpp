@@ -25,11 +25,11 @@ namespace kelva {
 
 namespace {
 
-// A failure tied to a place in the text.
-struct Failure {
-    std::string message;
-    toml::source_position at;
-};
+// A failure tied to a place in the text, when the library names one.
+Error failure(std::string message, toml::source_position at) {
+    if (!at) return Error(std::move(message));
+    return Error(std::move(message), {}, kelva_base::Position{at.line, at.column});
+}
 
 std::string unexpected(const toml::node& n) {
     switch (n.type()) {
@@ -47,37 +47,37 @@ std::string unexpected(const toml::node& n) {
     }
 }
 
-std::optional<Failure> read_mode(const toml::node& n, Mode& out) {
-    auto choice = [&](std::string_view word, const toml::node& at) -> std::optional<Failure> {
+std::optional<Error> read_mode(const toml::node& n, Mode& out) {
+    auto choice = [&](std::string_view word, const toml::node& at) -> std::optional<Error> {
         if (auto m = kelva_game::fidelity::parse_mode(word)) {
             out = *m;
             return std::nullopt;
         }
-        return Failure{fmt::format("unknown variant `{}`, expected `faithful` or `modern`",
+        return failure(fmt::format("unknown variant `{}`, expected `faithful` or `modern`",
                                    kelva_base::clip_for_message(word)),
-                       at.source().begin};
+                       at.source().begin);
     };
     if (auto* s = n.as_string()) return choice(s->get(), n);
     if (auto* t = n.as_table()) {
-        if (t->empty()) return Failure{"wanted exactly 1 element, found 0 elements", n.source().begin};
-        if (t->size() > 1) return Failure{"wanted exactly 1 element, more than 1 element", n.source().begin};
+        if (t->empty()) return failure("wanted exactly 1 element, found 0 elements", n.source().begin);
+        if (t->size() > 1) return failure("wanted exactly 1 element, more than 1 element", n.source().begin);
         auto entry = t->begin();
         const toml::node& value = entry->second;
         if (auto f = choice(entry->first.str(), n)) return f;
         if (auto* vt = value.as_table()) {
-            if (!vt->empty()) return Failure{"expected empty table", value.source().begin};
+            if (!vt->empty()) return failure("expected empty table", value.source().begin);
             return std::nullopt;
         }
         if (auto* va = value.as_array()) {
-            if (!va->empty()) return Failure{"expected empty array", value.source().begin};
+            if (!va->empty()) return failure("expected empty array", value.source().begin);
             return std::nullopt;
         }
-        return Failure{fmt::format("expected table, found {}", unexpected(value)), value.source().begin};
+        return failure(fmt::format("expected table, found {}", unexpected(value)), value.source().begin);
     }
-    return Failure{"wanted string or table", n.source().begin};
+    return failure("wanted string or table", n.source().begin);
 }
 
-std::optional<Failure> read_fidelity(const toml::node& n, Fidelity& out) {
+std::optional<Error> read_fidelity(const toml::node& n, Fidelity& out) {
     out = Fidelity{};
     if (auto* t = n.as_table()) {
         for (const auto& area : kFidelityAreas) {
@@ -91,15 +91,17 @@ std::optional<Failure> read_fidelity(const toml::node& n, Fidelity& out) {
             if (auto f = read_mode(*a->get(i), out.*(kFidelityAreas[i].field))) return f;
         return std::nullopt;
     }
-    return Failure{fmt::format("invalid type: {}, expected struct Fidelity", unexpected(n)), n.source().begin};
+    return failure(fmt::format("invalid type: {}, expected struct Fidelity", unexpected(n)), n.source().begin);
 }
 
 // The message with the offending line and a marker under the column.
-Error located(std::string_view text, const std::string& message, toml::source_position at) {
-    if (!at) return Error(message);
+Error located(std::string_view text, const Error& failure) {
+    if (!failure.position()) return failure;
+    const kelva_base::Position at = *failure.position();
+    const std::string& message = failure.message();
     std::string_view line;
     size_t start = 0;
-    for (toml::source_index l = 1; l < at.line && start != std::string_view::npos; ++l) {
+    for (std::uint64_t l = 1; l < at.line && start != std::string_view::npos; ++l) {
         start = text.find('\n', start);
         if (start != std::string_view::npos) ++start;
     }
@@ -113,7 +115,8 @@ Error located(std::string_view text, const std::string& message, toml::source_po
     const size_t marker = std::min<size_t>(at.column > 0 ? at.column - 1 : 0, kelva_base::kEchoedValueBytes);
     std::string gutter(std::to_string(at.line).size(), ' ');
     return Error(fmt::format("TOML parse error at line {}, column {}\n{} |\n{} | {}\n{} | {}^\n{}", at.line, at.column,
-                             gutter, at.line, shown, gutter, std::string(marker, ' '), message));
+                             gutter, at.line, shown, gutter, std::string(marker, ' '), message),
+                 {}, at);
 }
 
 // TOML allows non-ASCII text only inside strings and comments. The TOML library mishandles some
@@ -287,17 +290,17 @@ std::string parse_message(std::string_view description) {
 Result<Settings> settings_from_toml(std::string_view text) {
     if (auto at = stray_non_ascii(text)) {
         toml::source_position pos{static_cast<toml::source_index>(at->first), static_cast<toml::source_index>(at->second)};
-        return located(text, "non-ASCII character outside a string or comment", pos);
+        return located(text, failure("non-ASCII character outside a string or comment", pos));
     }
     if (auto at = too_deep(text)) {
         toml::source_position pos{static_cast<toml::source_index>(at->first), static_cast<toml::source_index>(at->second)};
-        return located(text, fmt::format("keys and tables nest deeper than {} levels", kMaxNesting), pos);
+        return located(text, failure(fmt::format("keys and tables nest deeper than {} levels", kMaxNesting), pos));
     }
     toml::table root;
     try {
         root = toml::parse(text);
     } catch (const toml::parse_error& e) {
-        return located(text, kelva_base::clip_for_message(parse_message(e.description())), e.source().begin);
+        return located(text, failure(kelva_base::clip_for_message(parse_message(e.description())), e.source().begin));
     }
     // The keys are read in the order in which the file gives them, so the first bad one is reported.
     const char* const keys[] = {"scene", "fidelity", "control_addr"};
@@ -311,12 +314,12 @@ Result<Settings> settings_from_toml(std::string_view text) {
     Settings s;
     for (const auto& [key, n] : present) {
         if (key == "fidelity") {
-            if (auto f = read_fidelity(*n, s.fidelity)) return located(text, f->message, f->at);
+            if (auto f = read_fidelity(*n, s.fidelity)) return located(text, *f);
             continue;
         }
         auto* str = n->as_string();
         if (!str)
-            return located(text, fmt::format("invalid type: {}, expected a string", unexpected(*n)), n->source().begin);
+            return located(text, failure(fmt::format("invalid type: {}, expected a string", unexpected(*n)), n->source().begin));
         (key == "scene" ? s.scene : s.control_addr) = str->get();
     }
     return s;

@@ -78,6 +78,12 @@ TEST(SettingsFile, RefusedTextsNameTheFault) {
         ASSERT_FALSE(r.ok()) << c.text;
         EXPECT_NE(r.error().message().find(c.message), std::string::npos) << c.text << " -> " << r.error().message();
         EXPECT_NE(r.error().message().find("line "), std::string::npos) << "position shown: " << r.error().message();
+        // The place is also carried as a value, the same as the one shown.
+        ASSERT_TRUE(r.error().position()) << c.text;
+        const kelva_base::Position at = *r.error().position();
+        EXPECT_NE(r.error().message().find("line " + std::to_string(at.line) + ", column " + std::to_string(at.column)),
+                  std::string::npos)
+            << c.text;
     }
 }
 
