@@ -4,9 +4,10 @@
 # Builds every .cpp under src/<folder> (recursively) into the library
 # kelva_<folder with / replaced by _>; sub-folders of a module that group one
 # namespace's files belong to the module's library. A folder without sources yet becomes an
-# interface library so that dependents can name it already.
+# interface library so that dependents can name it already. EXCLUDE names subfolders that
+# are libraries of their own.
 function(kelva_module folder)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
   string(REPLACE "/" "_" name "${folder}")
   set(target kelva_${name})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
@@ -14,6 +15,9 @@ function(kelva_module folder)
        "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.c")
   # The program's entry point is not part of a library.
   list(FILTER sources EXCLUDE REGEX "/main/main\\.cpp$")
+  foreach(sub ${ARG_EXCLUDE})
+    list(FILTER sources EXCLUDE REGEX "/src/${folder}/${sub}/")
+  endforeach()
   if(sources)
     add_library(${target} STATIC ${sources})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)

@@ -1,0 +1,164 @@
+#include "engine/gpu/target.hpp"
+
+#include "engine/gpu/context.hpp"
+
+#include <fmt/core.h>
+
+#include <cstring>
+
+namespace kelva_engine::gpu {
+
+using kelva_base::Error;
+using kelva_base::Result;
+
+Result<ImageTarget> ImageTarget::create(Context& ctx, PipelineCache& cache, uint32_t width, uint32_t height,
+                                        VkFormat format, bool depth) {
+    ImageTarget t;
+    t.ctx_ = &ctx;
+    KELVA_TRY_ASSIGN(t.color_, Image::create(ctx, {width, height, format,
+                                                   VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_TRANSFER_SRC_BIT |
+                                                       VK_IMAGE_USAGE_SAMPLED_BIT}));
+    t.pass_.colors.push_back({format, true, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL});
+    std::vector<VkImageView> views{t.color_.view()};
+    if (depth) {
+        KELVA_TRY_ASSIGN(t.depth_, Image::create(ctx, {width, height, VK_FORMAT_D32_SFLOAT,
+                                                       VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT}));
+        t.pass_.depth = VK_FORMAT_D32_SFLOAT;
+        views.push_back(t.depth_.view());
+    }
+    KELVA_TRY_ASSIGN(t.render_pass_, cache.render_pass(t.pass_));
+    VkFramebufferCreateInfo info{VK_STRUCTURE_TYPE_FRAMEBUFFER_CREATE_INFO};
+    info.renderPass = t.render_pass_;
+    info.attachmentCount = uint32_t(views.size());
+    info.pAttachments = views.data();
+    info.width = width;
+    info.height = height;
+    info.layers = 1;
+    KELVA_TRY(check(vkCreateFramebuffer(ctx.device(), &info, nullptr, &t.framebuffer_), "vkCreateFramebuffer"));
+    return t;
+}
+
+ImageTarget& ImageTarget::operator=(ImageTarget&& o) noexcept {
+    if (this == &o) return *this;
+    this->~ImageTarget();
+    ctx_ = o.ctx_;
+    color_ = std::move(o.color_);
+    depth_ = std::move(o.depth_);
+    pass_ = o.pass_;
+    render_pass_ = o.render_pass_;
+    framebuffer_ = std::exchange(o.framebuffer_, VK_NULL_HANDLE);
+    return *this;
+}
+
+ImageTarget::~ImageTarget() {
+    if (framebuffer_) {
+        Context* ctx = ctx_;
+        VkFramebuffer fb = std::exchange(framebuffer_, VK_NULL_HANDLE);
+        ctx->defer([ctx, fb] { vkDestroyFramebuffer(ctx->device(), fb, nullptr); });
+    }
+}
+
+void ImageTarget::begin(VkCommandBuffer cmd, std::array<float, 4> clear) {
+    VkClearValue values[2]{};
+    std::memcpy(values[0].color.float32, clear.data(), sizeof(float) * 4);
+    values[1].depthStencil = {0.0f, 0};
+    VkRenderPassBeginInfo info{VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO};
+    info.renderPass = render_pass_;
+    info.framebuffer = framebuffer_;
+    info.renderArea = {{0, 0}, {width(), height()}};
+    info.clearValueCount = depth_ ? 2 : 1;
+    info.pClearValues = values;
+    vkCmdBeginRenderPass(cmd, &info, VK_SUBPASS_CONTENTS_INLINE);
+    VkViewport viewport{0, 0, float(width()), float(height()), 0.0f, 1.0f};
+    vkCmdSetViewport(cmd, 0, 1, &viewport);
+    VkRect2D scissor{{0, 0}, {width(), height()}};
+    vkCmdSetScissor(cmd, 0, 1, &scissor);
+}
+
+void ImageTarget::end(VkCommandBuffer cmd) {
+    vkCmdEndRenderPass(cmd);
+    // The pass leaves the colour image ready for copying out.
+    color_.assume_layout(VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL);
+}
+
+Pixels unpack_rows(const uint8_t* data, uint32_t width, uint32_t height, uint32_t pitch, VkFormat format) {
+    Pixels p;
+    p.width = width;
+    p.height = height;
+    p.texel_bytes = texel_size(format);
+    size_t row = size_t(width) * p.texel_bytes;
+    p.bytes.resize(row * height);
+    for (uint32_t y = 0; y < height; ++y) std::memcpy(p.bytes.data() + y * row, data + size_t(y) * pitch, row);
+    if (format == VK_FORMAT_B8G8R8A8_UNORM || format == VK_FORMAT_B8G8R8A8_SRGB)
+        for (size_t i = 0; i + 3 < p.bytes.size(); i += 4) std::swap(p.bytes[i], p.bytes[i + 2]);
+    return p;
+}
+
+namespace {
+struct Copy {
+    uint32_t pitch;
+    Buffer buffer;
+};
+
+Result<Copy> record_copy(Context& ctx, Image& image, VkCommandBuffer cmd) {
+    const ImageDesc& d = image.desc();
+    uint32_t bpp = texel_size(d.format);
+    if (bpp == 0 || is_depth_format(d.format))
+        return Error(fmt::format("images of format {} cannot be read back", int(d.format)));
+    uint32_t pitch = (d.width * bpp + readback_row_alignment - 1) / readback_row_alignment * readback_row_alignment;
+    KELVA_TRY_ASSIGN(Buffer buffer, Buffer::create(ctx, VkDeviceSize(pitch) * d.height, VK_BUFFER_USAGE_TRANSFER_DST_BIT,
+                                                   MemoryUse::Readback));
+    image.transition(cmd, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL);
+    VkBufferImageCopy region{};
+    region.bufferRowLength = pitch / bpp;
+    region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+    region.imageExtent = {d.width, d.height, 1};
+    vkCmdCopyImageToBuffer(cmd, image.handle(), VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, buffer.handle(), 1, &region);
+    // Make the transfer visible to the host once the fence signals.
+    VkMemoryBarrier2 barrier{VK_STRUCTURE_TYPE_MEMORY_BARRIER_2};
+    barrier.srcStageMask = VK_PIPELINE_STAGE_2_COPY_BIT;
+    barrier.srcAccessMask = VK_ACCESS_2_TRANSFER_WRITE_BIT;
+    barrier.dstStageMask = VK_PIPELINE_STAGE_2_HOST_BIT;
+    barrier.dstAccessMask = VK_ACCESS_2_HOST_READ_BIT;
+    VkDependencyInfo dep{VK_STRUCTURE_TYPE_DEPENDENCY_INFO};
+    dep.memoryBarrierCount = 1;
+    dep.pMemoryBarriers = &barrier;
+    vkCmdPipelineBarrier2(cmd, &dep);
+    return Copy{pitch, std::move(buffer)};
+}
+}  // namespace
+
+Result<Readback> read_image(Context& ctx, Image& image, VkCommandBuffer frame_cmd) {
+    KELVA_TRY_ASSIGN(Copy copy, record_copy(ctx, image, frame_cmd));
+    Readback r;
+    r.state_ = std::make_shared<Readback::State>();
+    r.state_->buffer = std::move(copy.buffer);
+    ImageDesc d = image.desc();
+    uint32_t pitch = copy.pitch;
+    std::weak_ptr<Readback::State> weak = r.state_;
+    ctx.defer([weak, d, pitch] {
+        if (auto s = weak.lock()) {
+            s->pixels = unpack_rows(reinterpret_cast<const uint8_t*>(s->buffer.mapped()), d.width, d.height, pitch, d.format);
+            s->buffer.reset();
+            s->ready = true;
+        }
+    });
+    return r;
+}
+
+Result<Pixels> Readback::take() {
+    if (!ready()) return Error("the readback's frame has not finished yet");
+    return std::move(state_->pixels);
+}
+
+Result<Pixels> read_image_now(Context& ctx, Image& image) {
+    Copy copy;
+    Result<Copy> recorded = Error("not recorded");
+    KELVA_TRY(ctx.submit_now([&](VkCommandBuffer cmd) { recorded = record_copy(ctx, image, cmd); }));
+    if (!recorded) return std::move(recorded).error();
+    copy = std::move(recorded).value();
+    const ImageDesc& d = image.desc();
+    return unpack_rows(reinterpret_cast<const uint8_t*>(copy.buffer.mapped()), d.width, d.height, copy.pitch, d.format);
+}
+
+}  // namespace kelva_engine::gpu
