@@ -58,6 +58,17 @@ void Buffer::write(std::span<const std::byte> bytes, VkDeviceSize offset) {
         std::memcpy(allocation_.mapped + offset, bytes.data(), bytes.size());
 }
 
+VkFormat vertex_format(assets::VertexFormat format) {
+    switch (format) {
+    case assets::VertexFormat::Float32x2: return VK_FORMAT_R32G32_SFLOAT;
+    case assets::VertexFormat::Float32x3: return VK_FORMAT_R32G32B32_SFLOAT;
+    case assets::VertexFormat::Float32x4: return VK_FORMAT_R32G32B32A32_SFLOAT;
+    case assets::VertexFormat::Sint32x4: return VK_FORMAT_R32G32B32A32_SINT;
+    case assets::VertexFormat::Uint32x4: return VK_FORMAT_R32G32B32A32_UINT;
+    }
+    return VK_FORMAT_UNDEFINED;
+}
+
 bool is_depth_format(VkFormat format) {
     switch (format) {
     case VK_FORMAT_D16_UNORM:

@@ -3,6 +3,8 @@
 // its destruction to the frame ring, so a resource dropped while a frame in flight still
 // reads it lives until that frame is done.
 #include "base/error.hpp"
+#include "engine/assets/image.hpp"
+#include "engine/assets/mesh.hpp"
 #include "engine/gpu/memory.hpp"
 
 #include <vulkan/vulkan.h>
@@ -48,6 +50,7 @@ struct ImageDesc {
 };
 
 bool is_depth_format(VkFormat format);
+VkFormat vertex_format(assets::VertexFormat format);
 // Bytes per texel of the uncompressed formats the renderer uses; 0 for others.
 uint32_t texel_size(VkFormat format);
 
@@ -84,22 +87,10 @@ private:
     VkImageLayout layout_ = VK_IMAGE_LAYOUT_UNDEFINED;
 };
 
-enum class Filter : uint8_t { Nearest, Linear };
-enum class AddressMode : uint8_t { Repeat, MirrorRepeat, ClampToEdge, ClampToBorder };
-
-// What a sampler is; equal descriptors share one device sampler.
-struct SamplerDesc {
-    AddressMode address_u = AddressMode::ClampToEdge;
-    AddressMode address_v = AddressMode::ClampToEdge;
-    AddressMode address_w = AddressMode::ClampToEdge;
-    Filter mag_filter = Filter::Nearest;
-    Filter min_filter = Filter::Nearest;
-    Filter mipmap_filter = Filter::Nearest;
-    float lod_min = 0.0f;
-    float lod_max = 32.0f;
-    uint16_t anisotropy_clamp = 1;  // 1: off
-    bool operator==(const SamplerDesc&) const = default;
-};
+// Samplers are described by the asset layer's descriptor.
+using SamplerDesc = assets::SamplerDescriptor;
+using assets::AddressMode;
+using assets::Filter;
 
 struct SamplerDescHash {
     size_t operator()(const SamplerDesc& d) const;
