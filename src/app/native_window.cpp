@@ -4,6 +4,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -173,6 +174,20 @@ std::vector<KeyboardInput> translate_keyboard_events(std::span<const SDL_Event> 
 kelva_base::Result<std::unique_ptr<NativeWindow>> NativeWindow::open(const PrimaryWindow& settings) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return kelva_base::Error(SDL_GetError()).context("opening the window system");
+    // With no display answering, SDL quietly falls back to a driver that shows nothing; a
+    // windowed run without a window would then run unseen. Only an explicit choice of such a
+    // driver is honoured.
+    if (const char* driver = SDL_GetCurrentVideoDriver()) {
+        std::string_view name = driver;
+        const char* chosen = std::getenv("SDL_VIDEODRIVER");
+        if ((name == "offscreen" || name == "dummy") && !(chosen && name == chosen)) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            const char* display = std::getenv("DISPLAY");
+            std::string which = display ? "DISPLAY is \"" + std::string(display) + "\"" : "DISPLAY is not set";
+            return kelva_base::Error("no display to open the window on (" + which +
+                                     "); use --headless to run without a window");
+        }
+    }
     std::unique_ptr<NativeWindow> w(new NativeWindow(settings));
     Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_INPUT_FOCUS;
     if (settings.resizable) flags |= SDL_WINDOW_RESIZABLE;
