@@ -2,6 +2,7 @@
 // Material kinds: the standard material, its extended forms and the stage table each kind
 // resolves once at set-up (which shader module serves which of its six stages).
 #include "engine/assets/image.hpp"
+#include "engine/gpu/standard_material.hpp"
 #include "engine/assets/store.hpp"
 
 #include <array>
@@ -12,21 +13,8 @@
 
 namespace kelva_render {
 
-enum class AlphaMode : uint8_t { Opaque, Mask, Blend };
-
-// The renderer's standard material: the glTF material fields the renderer draws with.
-struct StandardMaterial {
-    std::array<float, 4> base_color{1, 1, 1, 1};
-    kelva_engine::assets::Handle<kelva_engine::assets::Image> base_color_texture;
-    std::array<float, 3> emissive{0, 0, 0};
-    float perceptual_roughness = 0.5f;
-    float metallic = 0.0f;
-    AlphaMode alpha_mode = AlphaMode::Opaque;
-    float alpha_cutoff = 0.5f;  // Mask only
-    float specular_transmission = 0.0f;
-    bool double_sided = false;
-    bool unlit = false;
-};
+using kelva_engine::gpu::AlphaMode;
+using kelva_engine::gpu::StandardMaterial;
 
 // A standard material and an extension record, travelling as one value.
 template <class E>
@@ -66,8 +54,8 @@ private:
 };
 
 // The standard material's own stage choices.
-inline constexpr std::string_view standard_fragment = "embedded://kelva_render/standard.glsl";
-inline constexpr std::string_view standard_prepass_fragment = "embedded://kelva_render/standard_prepass.glsl";
+inline constexpr std::string_view standard_fragment = kelva_engine::gpu::standard_shader;
+inline constexpr std::string_view standard_prepass_fragment = kelva_engine::gpu::standard_prepass_shader;
 StageChoices standard_stage_choices();
 
 // Resolves a kind's table: its own choices, and for an extended kind the standard material's

@@ -4,7 +4,7 @@
 #include "engine/gpu/gpu_fixture.hpp"
 #include "engine/gpu/target.hpp"
 #include "render/anisotropic.hpp"
-#include "render/gpu_images.hpp"
+#include "engine/gpu/gpu_images.hpp"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@ protected:
         GpuTest::TearDown();
     }
     // Draws the image over a 4x1 target with texture coordinates (x + 0.5) / 4 and reads it back.
-    std::vector<int> draw(const kelva_render::GpuImage& image) {
+    std::vector<int> draw(const kelva_engine::gpu::GpuImage& image) {
         auto target = ImageTarget::create(*ctx, *cache, 4, 1, VK_FORMAT_R8G8B8A8_UNORM, false);
         EXPECT_TRUE(target.ok());
         BindGroupLayoutDesc layout{"textured", {{0, VK_DESCRIPTOR_TYPE_COMBINED_IMAGE_SAMPLER, VK_SHADER_STAGE_FRAGMENT_BIT}}};
@@ -66,7 +66,7 @@ protected:
     }
     ShaderLibrary library;
     std::unique_ptr<PipelineCache> cache;
-    std::unique_ptr<kelva_render::GpuImages> gpu_images = std::make_unique<kelva_render::GpuImages>();
+    std::unique_ptr<kelva_engine::gpu::GpuImages> gpu_images = std::make_unique<kelva_engine::gpu::GpuImages>();
 };
 
 TEST_F(GpuImagesTest, FilterChangeShowsInTheReadback) {

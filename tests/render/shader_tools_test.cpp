@@ -30,13 +30,13 @@ TEST(ShaderTools, EveryVariantValidates) {
     KELVA_REQUIRE_TOOL("spirv-val");
     kelva_fixtures::TempDir dir;
     int n = 0;
-    for (auto table : {tool_contract_shaders(), tool_gpu_test_shaders()})
+    for (auto table : {kelva_engine_shaders(), tool_contract_shaders(), tool_gpu_test_shaders()})
         for (const EmbeddedShader& s : table) {
             auto path = write_spirv(dir, s, n++);
             auto r = kelva_fixtures::run_command({"spirv-val", "--target-env", "vulkan1.3", path.string()});
             EXPECT_EQ(r.status, 0) << s.path << " " << stage_name(s.stage) << " [" << s.defines << "]: " << r.out << r.err;
         }
-    EXPECT_EQ(n, 2 * 2 + 4 * 2);
+    EXPECT_EQ(n, 4 * 2 + 2 * 2 + 4 * 2);
 }
 
 Value reflect(const kelva_fixtures::TempDir& dir, const EmbeddedShader& s) {

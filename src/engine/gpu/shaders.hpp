@@ -44,3 +44,6 @@ private:
 };
 
 }  // namespace kelva_engine::gpu
+
+// The engine's own compiled shader variants ("embedded://kelva_engine/...").
+std::span<const kelva_engine::gpu::EmbeddedShader> kelva_engine_shaders();

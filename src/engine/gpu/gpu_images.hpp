@@ -8,12 +8,12 @@
 #include <span>
 #include <unordered_map>
 
-namespace kelva_render {
+namespace kelva_engine::gpu {
 
 VkFormat texture_format(kelva_engine::assets::TextureFormat format);
 
 struct GpuImage {
-    kelva_engine::gpu::Image image;
+    Image image;
     VkSampler sampler = VK_NULL_HANDLE;
 };
 
@@ -21,7 +21,7 @@ class GpuImages {
 public:
     // Applies one frame's image events: added or modified images are uploaded (again), images
     // no longer used or taken out of the store are dropped (after the frames using them).
-    kelva_base::Status apply(kelva_engine::gpu::Context& ctx, const kelva_engine::assets::Assets<kelva_engine::assets::Image>& images,
+    kelva_base::Status apply(Context& ctx, const kelva_engine::assets::Assets<kelva_engine::assets::Image>& images,
                              std::span<const kelva_engine::assets::AssetEvent> events);
     const GpuImage* get(kelva_engine::assets::AssetId id) const;
     bool contains(kelva_engine::assets::AssetId id) const { return get(id) != nullptr; }
@@ -30,4 +30,4 @@ private:
     std::unordered_map<kelva_engine::assets::AssetId, GpuImage, kelva_engine::assets::AssetIdHash> images_;
 };
 
-}  // namespace kelva_render
+}  // namespace kelva_engine::gpu

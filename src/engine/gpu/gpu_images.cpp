@@ -1,10 +1,10 @@
-#include "render/gpu_images.hpp"
+#include "engine/gpu/gpu_images.hpp"
 
 #include "engine/gpu/context.hpp"
 
 #include <fmt/core.h>
 
-namespace kelva_render {
+namespace kelva_engine::gpu {
 
 using kelva_base::Error;
 using kelva_base::Status;
@@ -30,7 +30,7 @@ VkFormat texture_format(TextureFormat format) {
     return VK_FORMAT_UNDEFINED;
 }
 
-Status GpuImages::apply(kelva_engine::gpu::Context& ctx, const kelva_engine::assets::Assets<kelva_engine::assets::Image>& images,
+Status GpuImages::apply(Context& ctx, const kelva_engine::assets::Assets<kelva_engine::assets::Image>& images,
                         std::span<const kelva_engine::assets::AssetEvent> events) {
     for (const auto& e : events) {
         if (e.kind == AssetEventKind::Unused || e.kind == AssetEventKind::Removed) {
@@ -43,7 +43,7 @@ Status GpuImages::apply(kelva_engine::gpu::Context& ctx, const kelva_engine::ass
         if (kelva_engine::assets::texel_bytes(image->format) == 0)
             return Error(fmt::format("image {} has a compressed format the uploader does not take", e.id.index));
         GpuImage g;
-        KELVA_TRY_ASSIGN(g.image, kelva_engine::gpu::Image::create(
+        KELVA_TRY_ASSIGN(g.image, Image::create(
                                       ctx, {image->width, image->height, texture_format(image->format),
                                             VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT}));
         if (Status up = g.image.upload(std::as_bytes(std::span(image->data))); !up)
@@ -61,4 +61,4 @@ const GpuImage* GpuImages::get(kelva_engine::assets::AssetId id) const {
     return it == images_.end() ? nullptr : &it->second;
 }
 
-}  // namespace kelva_render
+}  // namespace kelva_engine::gpu
