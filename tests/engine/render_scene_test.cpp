@@ -72,8 +72,9 @@ TEST(Visibility, CamerasSeeTheirLayersInsideTheFrustum) {
     Entity other_layer = drawable({0, 0, -5}, RenderLayers::layer(3));
     Entity both_layers = drawable({0, 1, -5}, RenderLayers::layer(3).with(0));
     Entity hidden = drawable({0, -1, -5});
+    Entity unbounded = world.spawn(Transform{{0, 0, 50}}, Visibility::Inherited);  // behind, but never culled
     (void)world.insert(hidden, Visibility::Hidden);
-    Entity camera = world.spawn(Transform{}, Camera{}, PerspectiveProjection{glm::radians(45.0f), 1.0f, 0.1f});
+    Entity camera = world.spawn(Transform{}, Camera{}, Projection(PerspectiveProjection{glm::radians(45.0f), 1.0f, 0.1f}));
     propagate_transforms(world);
     compute_visibility(world);
     std::vector<Entity> seen = world.get<VisibleEntities>(camera)->entities;
@@ -85,6 +86,7 @@ TEST(Visibility, CamerasSeeTheirLayersInsideTheFrustum) {
     EXPECT_FALSE(sees(other_layer)) << "an entity without layers is on layer 0 only; so is the camera";
     EXPECT_TRUE(sees(both_layers));
     EXPECT_FALSE(sees(hidden));
+    EXPECT_TRUE(sees(unbounded));
     EXPECT_TRUE(world.get<ViewVisibility>(ahead)->visible);
     EXPECT_FALSE(world.get<ViewVisibility>(behind)->visible);
 }
@@ -99,6 +101,14 @@ TEST(Projection, ReversedDepthIsOneAtNearAndFallsWithDistance) {
     EXPECT_FLOAT_EQ(depth(-1.0f), 0.5f);
     EXPECT_GT(depth(-10.0f), depth(-100.0f));
     EXPECT_GT(depth(-1e6f), 0.0f);
+}
+
+TEST(Projection, OrthographicMapsItsBoxOntoClipSpace) {
+    OrthographicProjection p{0, 32, 0, 32, 0, 100};
+    auto clip = [&](glm::vec3 v) { return glm::vec3(p.matrix() * glm::vec4(v, 1)); };
+    EXPECT_TRUE(near(clip({0, 32, 0}), {-1, -1, 1})) << "top left, nearest";
+    EXPECT_TRUE(near(clip({32, 0, -100}), {1, 1, 0})) << "bottom right, farthest";
+    EXPECT_TRUE(near(clip({16, 16, -50}), {0, 0, 0.5f}));
 }
 
 }  // namespace

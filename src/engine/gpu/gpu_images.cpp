@@ -30,6 +30,19 @@ VkFormat texture_format(TextureFormat format) {
     return VK_FORMAT_UNDEFINED;
 }
 
+kelva_base::Result<GpuImage> upload_image(Context& ctx, const kelva_engine::assets::Image& image) {
+    if (kelva_engine::assets::texel_bytes(image.format) == 0)
+        return Error("the image has a compressed format the uploader does not take");
+    GpuImage g;
+    KELVA_TRY_ASSIGN(g.image, Image::create(ctx, {image.width, image.height, texture_format(image.format),
+                                                  VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT}));
+    KELVA_TRY(g.image.upload(std::as_bytes(std::span(image.data))));
+    const auto* explicit_sampler = std::get_if<kelva_engine::assets::SamplerDescriptor>(&image.sampler);
+    KELVA_TRY_ASSIGN(g.sampler, ctx.samplers().get(explicit_sampler ? *explicit_sampler
+                                                                    : kelva_engine::assets::default_sampler_descriptor()));
+    return g;
+}
+
 Status GpuImages::apply(Context& ctx, const kelva_engine::assets::Assets<kelva_engine::assets::Image>& images,
                         std::span<const kelva_engine::assets::AssetEvent> events) {
     for (const auto& e : events) {
@@ -40,18 +53,9 @@ Status GpuImages::apply(Context& ctx, const kelva_engine::assets::Assets<kelva_e
         if (e.kind != AssetEventKind::Added && e.kind != AssetEventKind::Modified) continue;
         const auto* image = images.get(e.id);
         if (!image) continue;
-        if (kelva_engine::assets::texel_bytes(image->format) == 0)
-            return Error(fmt::format("image {} has a compressed format the uploader does not take", e.id.index));
-        GpuImage g;
-        KELVA_TRY_ASSIGN(g.image, Image::create(
-                                      ctx, {image->width, image->height, texture_format(image->format),
-                                            VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT}));
-        if (Status up = g.image.upload(std::as_bytes(std::span(image->data))); !up)
-            return up.error().context(fmt::format("uploading image {}", e.id.index));
-        const auto* explicit_sampler = std::get_if<kelva_engine::assets::SamplerDescriptor>(&image->sampler);
-        KELVA_TRY_ASSIGN(g.sampler, ctx.samplers().get(explicit_sampler ? *explicit_sampler
-                                                                        : kelva_engine::assets::default_sampler_descriptor()));
-        images_.insert_or_assign(e.id, std::move(g));
+        auto g = upload_image(ctx, *image);
+        if (!g) return g.error().context(fmt::format("uploading image {}", e.id.index));
+        images_.insert_or_assign(e.id, std::move(g).value());
     }
     return {};
 }

@@ -15,6 +15,21 @@ glm::mat4 PerspectiveProjection::matrix() const {
     return m;
 }
 
+glm::mat4 OrthographicProjection::matrix() const {
+    glm::mat4 m(1.0f);
+    m[0][0] = 2.0f / (right - left);
+    m[1][1] = -2.0f / (top - bottom);  // Vulkan's y points down
+    m[2][2] = 1.0f / (far - near);
+    m[3][0] = -(right + left) / (right - left);
+    m[3][1] = (top + bottom) / (top - bottom);
+    m[3][2] = far / (far - near);
+    return m;
+}
+
+glm::mat4 projection_matrix(const Projection& p) {
+    return std::visit([](const auto& v) { return v.matrix(); }, p);
+}
+
 Frustum Frustum::from_view_projection(const glm::mat4& m) {
     glm::mat4 t = glm::transpose(m);  // rows of m
     Frustum f;
@@ -66,15 +81,15 @@ void compute_visibility(World& world) {
     // Per camera: entities on a shared layer whose bounds meet the frustum.
     std::vector<Entity> cameras, drawables;
     world.for_each_entity([&](Entity e) {
-        if (world.has<Camera>(e) && world.has<GlobalTransform>(e) && world.has<PerspectiveProjection>(e))
+        if (world.has<Camera>(e) && world.has<GlobalTransform>(e) && world.has<Projection>(e))
             cameras.push_back(e);
-        else if (world.has<Aabb>(e) && world.has<GlobalTransform>(e) && world.has<InheritedVisibility>(e))
+        else if (world.has<GlobalTransform>(e) && world.has<InheritedVisibility>(e))
             drawables.push_back(e);
     });
     std::unordered_set<uint64_t> seen;
     for (Entity cam : cameras) {
         const GlobalTransform& view = *world.get<GlobalTransform>(cam);
-        glm::mat4 vp = world.get<PerspectiveProjection>(cam)->matrix() * glm::inverse(view.matrix());
+        glm::mat4 vp = projection_matrix(*world.get<Projection>(cam)) * glm::inverse(view.matrix());
         Frustum frustum = Frustum::from_view_projection(vp);
         RenderLayers cam_layers = world.has<RenderLayers>(cam) ? *world.get<RenderLayers>(cam) : RenderLayers{};
         VisibleEntities visible;
@@ -82,7 +97,9 @@ void compute_visibility(World& world) {
             if (!world.get<InheritedVisibility>(e)->visible) continue;
             RenderLayers layers = world.has<RenderLayers>(e) ? *world.get<RenderLayers>(e) : RenderLayers{};
             if (!layers.intersects(cam_layers)) continue;
-            if (!frustum.intersects(*world.get<Aabb>(e), *world.get<GlobalTransform>(e))) continue;
+            // Without bounds an entity is never culled.
+            const Aabb* bounds = world.get<Aabb>(e);
+            if (bounds && !frustum.intersects(*bounds, *world.get<GlobalTransform>(e))) continue;
             visible.entities.push_back(e);
             seen.insert(e.to_bits());
         }

@@ -44,9 +44,9 @@ struct ImageTarget {
 };
 using CameraTarget = std::variant<WindowTarget, ImageTarget>;
 
-// Default: the ClearColor resource; none: keep what is there.
+// Default: the ClearColor resource; custom: its own colour.
 struct ClearColorConfig {
-    enum class Kind : uint8_t { Default, Custom, None } kind = Kind::Default;
+    enum class Kind : uint8_t { Default, Custom } kind = Kind::Default;
     std::array<float, 4> color{};
 };
 
@@ -64,6 +64,16 @@ struct PerspectiveProjection {
     float near = 0.1f;
     glm::mat4 matrix() const;
 };
+
+// Orthographic with reversed depth: 1 at `near`, 0 at `far`, looking down -z; y up.
+struct OrthographicProjection {
+    float left = -1.0f, right = 1.0f, bottom = -1.0f, top = 1.0f;
+    float near = 0.0f, far = 1000.0f;
+    glm::mat4 matrix() const;
+};
+
+using Projection = std::variant<PerspectiveProjection, OrthographicProjection>;
+glm::mat4 projection_matrix(const Projection& projection);
 
 // Six planes (x, y, z: normal pointing inwards, w: offset) from a view-projection.
 struct Frustum {

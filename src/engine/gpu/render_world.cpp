@@ -1,0 +1,552 @@
+#include "engine/gpu/render_world.hpp"
+
+#include "engine/assets/changes.hpp"
+#include "engine/log.hpp"
+#include "engine/render/transform.hpp"
+
+#include <fmt/core.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace kelva_engine::gpu {
+
+using kelva_base::Error;
+using kelva_base::Result;
+using kelva_base::Status;
+using namespace kelva_engine::render;
+namespace as = kelva_engine::assets;
+
+namespace {
+constexpr std::string_view target = "kelva_engine::gpu";
+
+// ---- What extraction copies into the render world ----
+
+template <class T>
+struct Extracted {
+    std::vector<as::AssetEvent> events;       // the frame's events, in order
+    std::vector<std::pair<as::AssetId, T>> changed;  // copies of added or modified assets
+};
+
+struct ExtractedView {
+    int order = 0;
+    as::AssetId image;
+    uint32_t width = 0, height = 0;
+    VkFormat format = VK_FORMAT_UNDEFINED;
+    std::array<float, 4> clear{};
+    glm::mat4 clip_from_world{1.0f};
+    glm::mat4 world_from_view{1.0f};
+    std::vector<Entity> visible;  // main-world entities
+};
+
+struct ExtractedInstance {
+    Entity main;
+    as::AssetId mesh;
+    as::AssetId material;
+    glm::mat4 world_from_local{1.0f};
+};
+
+struct ExtractedReadbacks {
+    std::vector<std::pair<as::AssetId, std::shared_ptr<ReadbackImage::Result>>> requests;
+};
+
+// ---- Render-world state kept between frames ----
+
+struct GpuMesh {
+    Buffer vertices;
+    Buffer indices;
+    uint32_t vertex_count = 0;
+    uint32_t index_count = 0;
+    as::MeshVertexBufferLayout layout;
+};
+
+struct GpuMaterial {
+    Buffer uniform;
+    BindGroup group;
+    AlphaMode alpha_mode = AlphaMode::Opaque;
+    bool double_sided = false;
+};
+
+struct RenderAssets {
+    GpuImages images;
+    std::unordered_map<as::AssetId, GpuMesh, as::AssetIdHash> meshes;
+    std::unordered_map<as::AssetId, GpuMaterial, as::AssetIdHash> materials;
+    std::vector<std::pair<as::AssetId, StandardMaterial>> waiting_materials;  // texture not on the GPU yet
+    Image white;
+    std::map<as::AssetId, ImageTarget> targets;
+};
+
+struct PhaseItem {
+    float distance = 0;
+    Pipeline pipeline;
+    as::AssetId mesh;
+    as::AssetId material;
+    glm::mat4 world_from_local{1.0f};
+};
+
+// Per view: the three main phases, drawn in this order.
+struct ViewPhases {
+    std::vector<PhaseItem> opaque, alpha_mask, transparent;
+};
+
+struct ViewUniform {
+    Buffer buffer;
+    BindGroup group;
+};
+
+struct PendingReadbacks {
+    std::vector<std::pair<Readback, std::shared_ptr<ReadbackImage::Result>>> pending;
+};
+
+struct FrameState {
+    VkCommandBuffer cmd = VK_NULL_HANDLE;
+};
+
+BindGroupLayoutDesc view_layout() {
+    return {"view", {{0, VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT}}};
+}
+BindGroupLayoutDesc mesh_layout() { return {"mesh", {}}; }
+BindGroupLayoutDesc standard_layout() {
+    return {"StandardMaterial",
+            {{0, VK_DESCRIPTOR_TYPE_UNIFORM_BUFFER, VK_SHADER_STAGE_FRAGMENT_BIT},
+             {1, VK_DESCRIPTOR_TYPE_SAMPLED_IMAGE, VK_SHADER_STAGE_FRAGMENT_BIT},
+             {2, VK_DESCRIPTOR_TYPE_SAMPLER, VK_SHADER_STAGE_FRAGMENT_BIT}}};
+}
+
+VkFormat target_format(as::TextureFormat f) {
+    VkFormat v = texture_format(f);
+    return texel_size(v) == 4 || v == VK_FORMAT_R32G32B32A32_UINT ? v : VK_FORMAT_UNDEFINED;
+}
+
+template <class T>
+void extract_store(const World& main, World& render) {
+    Extracted<T> out;
+    if (const auto* changes = main.get_resource<as::AssetChanges<T>>()) {
+        out.events = changes->events;
+        if (const auto* store = main.get_resource<as::Assets<T>>())
+            for (const auto& e : out.events)
+                if (e.kind == as::AssetEventKind::Added || e.kind == as::AssetEventKind::Modified)
+                    if (const T* v = store->get(e.id)) out.changed.emplace_back(e.id, *v);
+    }
+    render.insert_resource(std::move(out));
+}
+
+// Reads the main world: assets changed this frame, cameras with image targets, visible meshes.
+void extract(World& render) {
+    const World& main = *render.get_resource<MainWorld>()->world;
+    extract_store<as::Image>(main, render);
+    extract_store<as::Mesh>(main, render);
+    extract_store<StandardMaterial>(main, render);
+
+    ClearColor clear = main.get_resource<ClearColor>() ? *main.get_resource<ClearColor>() : ClearColor{};
+    const auto* images = main.get_resource<as::Assets<as::Image>>();
+    ExtractedReadbacks readbacks;
+    std::vector<Entity> instances;
+    main.for_each_entity([&](Entity e) {
+        if (const Camera* cam = main.get<Camera>(e)) {
+            const auto* image_target = std::get_if<render::ImageTarget>(&cam->target);
+            const GlobalTransform* g = main.get<GlobalTransform>(e);
+            const Projection* p = main.get<Projection>(e);
+            const as::Image* image = image_target && images ? images->get(image_target->image) : nullptr;
+            // Window targets are drawn by the window's presenter, not here.
+            if (!cam->is_active || !g || !p || !image) return;
+            ExtractedView v;
+            v.order = cam->order;
+            v.image = image_target->image;
+            v.width = image->width;
+            v.height = image->height;
+            v.format = target_format(image->format);
+            v.clear = cam->clear_color.kind == ClearColorConfig::Kind::Custom ? cam->clear_color.color : clear.color;
+            v.world_from_view = g->matrix();
+            v.clip_from_world = projection_matrix(*p) * glm::inverse(v.world_from_view);
+            if (const auto* seen = main.get<VisibleEntities>(e)) v.visible = seen->entities;
+            render.spawn(std::move(v));
+        }
+        if (main.has<Mesh3d>(e) && main.has<StandardMaterial3d>(e) && main.has<GlobalTransform>(e)) instances.push_back(e);
+        if (const ReadbackImage* r = main.get<ReadbackImage>(e)) readbacks.requests.emplace_back(r->image, r->result);
+    });
+    for (Entity e : instances) {
+        const ViewVisibility* vis = main.get<ViewVisibility>(e);
+        if (vis && !vis->visible) continue;
+        render.spawn(ExtractedInstance{e, main.get<Mesh3d>(e)->mesh.id(), main.get<StandardMaterial3d>(e)->material.id(),
+                                       main.get<GlobalTransform>(e)->matrix()});
+    }
+    render.insert_resource(std::move(readbacks));
+}
+
+Status upload_mesh(Context& ctx, const as::Mesh& mesh, GpuMesh& out) {
+    KELVA_TRY_ASSIGN(std::vector<uint8_t> bytes, mesh.interleaved());
+    out.layout = mesh.layout();
+    out.vertex_count = mesh.vertex_count();
+    KELVA_TRY_ASSIGN(out.vertices, Buffer::create(ctx, std::max<size_t>(bytes.size(), 4), VK_BUFFER_USAGE_VERTEX_BUFFER_BIT,
+                                                  MemoryUse::Upload));
+    out.vertices.write(std::as_bytes(std::span(bytes)));
+    if (const auto& indices = mesh.indices()) {
+        out.index_count = uint32_t(indices->size());
+        KELVA_TRY_ASSIGN(out.indices, Buffer::create(ctx, std::max<size_t>(indices->size() * 4, 4),
+                                                     VK_BUFFER_USAGE_INDEX_BUFFER_BIT, MemoryUse::Upload));
+        out.indices.write(std::as_bytes(std::span(*indices)));
+    }
+    return {};
+}
+
+// Nullopt while the material's texture is not on the GPU yet.
+Result<std::optional<GpuMaterial>> prepare_material(RenderDevice& dev, RenderAssets& ra, const StandardMaterial& m) {
+    const Image* texture = &ra.white;
+    VkSampler sampler;
+    KELVA_TRY_ASSIGN(sampler, dev.ctx->samplers().get(as::default_sampler_descriptor()));
+    if (m.base_color_texture) {
+        const GpuImage* g = ra.images.get(m.base_color_texture.id());
+        if (!g) return std::optional<GpuMaterial>();
+        texture = &g->image;
+        sampler = g->sampler;
+    }
+    GpuMaterial out;
+    out.alpha_mode = m.alpha_mode;
+    out.double_sided = m.double_sided;
+    float block[12] = {m.base_color[0], m.base_color[1], m.base_color[2], m.base_color[3],
+                       m.emissive[0],   m.emissive[1],   m.emissive[2],   0,
+                       m.alpha_cutoff,  0,               0,               0};
+    KELVA_TRY_ASSIGN(out.uniform, Buffer::create(*dev.ctx, sizeof block, VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT, MemoryUse::Upload));
+    out.uniform.write(std::as_bytes(std::span(block)));
+    KELVA_TRY_ASSIGN(out.group, dev.pipelines->bind_group(standard_layout(), {{0, BufferBinding{&out.uniform}},
+                                                                             {1, TextureBinding{texture}},
+                                                                             {2, SamplerBinding{sampler}}}));
+    return std::optional<GpuMaterial>(std::move(out));
+}
+
+void report(const Status& s, std::string_view what) {
+    if (!s.ok()) log_error(target, "{}: {}", what, s.error().chained());
+}
+
+// PrepareAssets: images, meshes and materials of the frame reach the GPU.
+void prepare_assets(World& render) {
+    RenderDevice& dev = render.resource<RenderDevice>();
+    RenderAssets& ra = render.resource<RenderAssets>();
+    auto& images = render.resource<Extracted<as::Image>>();
+    for (auto& e : images.events)
+        if (e.kind == as::AssetEventKind::Unused || e.kind == as::AssetEventKind::Removed) ra.images.remove(e.id);
+    for (auto& [id, image] : images.changed) {
+        if (image.data.empty()) continue;  // camera targets carry no texels
+        auto g = upload_image(*dev.ctx, image);
+        if (!g) { report(g.error(), "uploading an image"); continue; }
+        ra.images.insert(id, std::move(g).value());
+    }
+    auto& meshes = render.resource<Extracted<as::Mesh>>();
+    for (auto& e : meshes.events)
+        if (e.kind == as::AssetEventKind::Unused || e.kind == as::AssetEventKind::Removed) ra.meshes.erase(e.id);
+    for (auto& [id, mesh] : meshes.changed) {
+        GpuMesh g;
+        if (Status s = upload_mesh(*dev.ctx, mesh, g); !s) { report(s, "uploading a mesh"); continue; }
+        ra.meshes.insert_or_assign(id, std::move(g));
+    }
+    auto& materials = render.resource<Extracted<StandardMaterial>>();
+    for (auto& e : materials.events)
+        if (e.kind == as::AssetEventKind::Unused || e.kind == as::AssetEventKind::Removed) {
+            ra.materials.erase(e.id);
+            std::erase_if(ra.waiting_materials, [&](auto& w) { return w.first == e.id; });
+        }
+    for (auto& [id, m] : materials.changed) {
+        std::erase_if(ra.waiting_materials, [&](auto& w) { return w.first == id; });
+        ra.waiting_materials.emplace_back(id, m);
+    }
+    std::vector<std::pair<as::AssetId, StandardMaterial>> still;
+    for (auto& [id, m] : ra.waiting_materials) {
+        auto prepared = prepare_material(dev, ra, m);
+        if (!prepared) { report(prepared.error(), "preparing a material"); continue; }
+        if (*prepared) ra.materials.insert_or_assign(id, std::move(**prepared));
+        else still.emplace_back(id, std::move(m));
+    }
+    ra.waiting_materials = std::move(still);
+}
+
+// ManageViews: a target for every view, its view block and bind group.
+void manage_views(World& render) {
+    RenderDevice& dev = render.resource<RenderDevice>();
+    RenderAssets& ra = render.resource<RenderAssets>();
+    std::vector<Entity> views;
+    render.for_each_entity([&](Entity e) { if (render.has<ExtractedView>(e)) views.push_back(e); });
+    for (Entity e : views) {
+        const ExtractedView& v = *render.get<ExtractedView>(e);
+        auto it = ra.targets.find(v.image);
+        if (it == ra.targets.end() || it->second.width() != v.width || it->second.height() != v.height ||
+            it->second.pass().colors[0].format != v.format) {
+            if (v.format == VK_FORMAT_UNDEFINED || v.width == 0 || v.height == 0) {
+                log_warn(target, "camera target image {} cannot be drawn into", v.image.index);
+                (void)render.despawn(e);
+                continue;
+            }
+            auto t = ImageTarget::create(*dev.ctx, *dev.pipelines, v.width, v.height, v.format, true);
+            if (!t) { report(t.error(), "creating a camera target"); (void)render.despawn(e); continue; }
+            it = ra.targets.insert_or_assign(v.image, std::move(t).value()).first;
+        }
+        ViewUniform u;
+        float block[36];
+        std::memcpy(block, &v.clip_from_world[0][0], 64);
+        std::memcpy(block + 16, &v.world_from_view[0][0], 64);
+        float viewport[4] = {0, 0, float(v.width), float(v.height)};
+        std::memcpy(block + 32, viewport, 16);
+        auto b = Buffer::create(*dev.ctx, sizeof block, VK_BUFFER_USAGE_UNIFORM_BUFFER_BIT, MemoryUse::Upload);
+        if (!b) { report(b.error(), "creating a view block"); (void)render.despawn(e); continue; }
+        u.buffer = std::move(b).value();
+        u.buffer.write(std::as_bytes(std::span(block)));
+        auto g = dev.pipelines->bind_group(view_layout(), {{0, BufferBinding{&u.buffer}}});
+        if (!g) { report(g.error(), "creating a view bind group"); (void)render.despawn(e); continue; }
+        u.group = std::move(g).value();
+        (void)render.insert(e, std::move(u), ViewPhases{});
+    }
+}
+
+PipelineDesc standard_pipeline(const as::MeshVertexBufferLayout& layout, const GpuMaterial& m, const RenderPassDesc& pass) {
+    PipelineDesc d;
+    d.label = "standard";
+    std::vector<std::string> defines;
+    VertexBufferLayout buffer{layout.stride, {}};
+    for (auto& a : layout.attributes) {
+        if (a.attribute.id == as::attribute_position.id) buffer.attributes.push_back({0, vertex_format(a.attribute.format), a.offset});
+        if (a.attribute.id == as::attribute_uv_0.id) {
+            buffer.attributes.push_back({2, vertex_format(a.attribute.format), a.offset});
+            defines.push_back("VERTEX_UVS");
+        }
+        if (a.attribute.id == as::attribute_color.id) {
+            buffer.attributes.push_back({5, vertex_format(a.attribute.format), a.offset});
+            defines.push_back("VERTEX_COLORS");
+        }
+    }
+    d.vertex = {std::string(standard_shader), defines};
+    d.fragment = ShaderRef{std::string(standard_shader), defines, {{0, uint32_t(m.alpha_mode)}}};
+    d.buffers = {buffer};
+    d.sets = {view_layout(), mesh_layout(), standard_layout()};
+    d.push_constant_bytes = 64;
+    d.cull = m.double_sided ? VK_CULL_MODE_NONE : VK_CULL_MODE_BACK_BIT;
+    d.depth = DepthState{m.alpha_mode != AlphaMode::Blend, CompareOp::Greater};
+    d.blend = m.alpha_mode == AlphaMode::Blend ? BlendMode::Alpha : BlendMode::Opaque;
+    d.pass = pass;
+    return d;
+}
+
+// Queue: each view's visible instances become phase items.
+void queue(World& render) {
+    RenderDevice& dev = render.resource<RenderDevice>();
+    RenderAssets& ra = render.resource<RenderAssets>();
+    std::unordered_map<uint64_t, const ExtractedInstance*> by_main;
+    render.for_each_entity([&](Entity e) {
+        if (const auto* i = render.get<ExtractedInstance>(e)) by_main[i->main.to_bits()] = i;
+    });
+    render.for_each_entity([&](Entity e) {
+        const ExtractedView* v = render.get<ExtractedView>(e);
+        ViewPhases* phases = render.get_mut<ViewPhases>(e);
+        if (!v || !phases) return;
+        const ImageTarget& t = ra.targets.at(v->image);
+        glm::vec3 eye(v->world_from_view[3]);
+        for (Entity seen : v->visible) {
+            auto it = by_main.find(seen.to_bits());
+            if (it == by_main.end()) continue;
+            const ExtractedInstance& inst = *it->second;
+            auto mesh = ra.meshes.find(inst.mesh);
+            auto material = ra.materials.find(inst.material);
+            if (mesh == ra.meshes.end() || material == ra.materials.end()) continue;  // not on the GPU yet
+            auto pipeline = dev.pipelines->pipeline(standard_pipeline(mesh->second.layout, material->second, t.pass()));
+            if (!pipeline) {
+                report(pipeline.error(), "specialising a mesh's pipeline");
+                continue;
+            }
+            PhaseItem item{glm::length(glm::vec3(inst.world_from_local[3]) - eye), *pipeline, inst.mesh, inst.material,
+                           inst.world_from_local};
+            switch (material->second.alpha_mode) {
+            case AlphaMode::Opaque: phases->opaque.push_back(item); break;
+            case AlphaMode::Mask: phases->alpha_mask.push_back(item); break;
+            case AlphaMode::Blend: phases->transparent.push_back(item); break;
+            }
+        }
+    });
+}
+
+// PhaseSort: opaque front to back (grouped by pipeline), transparent back to front.
+void sort_phases(World& render) {
+    render.for_each_entity([&](Entity e) {
+        ViewPhases* p = render.get_mut<ViewPhases>(e);
+        if (!p) return;
+        auto near_first = [](const PhaseItem& a, const PhaseItem& b) {
+            return a.pipeline.pipeline != b.pipeline.pipeline ? a.pipeline.pipeline < b.pipeline.pipeline : a.distance < b.distance;
+        };
+        std::stable_sort(p->opaque.begin(), p->opaque.end(), near_first);
+        std::stable_sort(p->alpha_mask.begin(), p->alpha_mask.end(), near_first);
+        std::stable_sort(p->transparent.begin(), p->transparent.end(),
+                         [](const PhaseItem& a, const PhaseItem& b) { return a.distance > b.distance; });
+    });
+}
+
+void draw_items(VkCommandBuffer cmd, RenderAssets& ra, const ViewUniform& u, const std::vector<PhaseItem>& items) {
+    for (const PhaseItem& item : items) {
+        const GpuMesh& mesh = ra.meshes.at(item.mesh);
+        const GpuMaterial& material = ra.materials.at(item.material);
+        vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, item.pipeline.pipeline);
+        VkDescriptorSet view_set = u.group.handle();
+        vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, item.pipeline.layout, view_bind_group, 1, &view_set, 0, nullptr);
+        VkDescriptorSet material_set = material.group.handle();
+        vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, item.pipeline.layout, material_bind_group, 1,
+                                &material_set, 0, nullptr);
+        vkCmdPushConstants(cmd, item.pipeline.layout, VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT, 0, 64,
+                           &item.world_from_local[0][0]);
+        VkDeviceSize offset = 0;
+        VkBuffer vb = mesh.vertices.handle();
+        vkCmdBindVertexBuffers(cmd, 0, 1, &vb, &offset);
+        if (mesh.index_count) {
+            vkCmdBindIndexBuffer(cmd, mesh.indices.handle(), 0, VK_INDEX_TYPE_UINT32);
+            vkCmdDrawIndexed(cmd, mesh.index_count, 1, 0, 0, 0);
+        } else {
+            vkCmdDraw(cmd, mesh.vertex_count, 1, 0, 0);
+        }
+    }
+}
+
+void deliver(PendingReadbacks& p) {
+    std::erase_if(p.pending, [](auto& entry) {
+        if (!entry.first.ready()) return false;
+        auto pixels = entry.first.take();
+        std::lock_guard lock(entry.second->mutex);
+        if (pixels) entry.second->pixels = std::move(pixels).value();
+        entry.second->ready = true;
+        return true;
+    });
+}
+
+// Render: every view in order, phases opaque, alpha mask, transparent; then readbacks.
+void render_views(World& render) {
+    RenderDevice& dev = render.resource<RenderDevice>();
+    RenderAssets& ra = render.resource<RenderAssets>();
+    PendingReadbacks& pending = render.resource<PendingReadbacks>();
+    std::vector<Entity> views;
+    render.for_each_entity([&](Entity e) { if (render.has<ViewPhases>(e)) views.push_back(e); });
+    std::stable_sort(views.begin(), views.end(), [&](Entity a, Entity b) {
+        return render.get<ExtractedView>(a)->order < render.get<ExtractedView>(b)->order;
+    });
+    dev.ctx->collect();
+    deliver(pending);
+    VkCommandBuffer cmd = dev.ctx->begin_frame();
+    for (Entity e : views) {
+        const ExtractedView& v = *render.get<ExtractedView>(e);
+        ImageTarget& t = ra.targets.at(v.image);
+        const ViewPhases& phases = *render.get<ViewPhases>(e);
+        const ViewUniform& u = *render.get<ViewUniform>(e);
+        t.begin(cmd, v.clear);
+        draw_items(cmd, ra, u, phases.opaque);
+        draw_items(cmd, ra, u, phases.alpha_mask);
+        draw_items(cmd, ra, u, phases.transparent);
+        t.end(cmd);
+    }
+    for (auto& [image, result] : render.resource<ExtractedReadbacks>().requests) {
+        auto it = ra.targets.find(image);
+        if (it == ra.targets.end()) continue;
+        auto r = read_image(*dev.ctx, it->second.color(), cmd);
+        if (!r) { report(r.error(), "reading an image back"); continue; }
+        pending.pending.emplace_back(std::move(r).value(), result);
+    }
+    report(dev.ctx->end_frame(), "submitting a frame");
+}
+
+// Cleanup: the frame's extracted entities go.
+void cleanup(World& render) {
+    std::vector<Entity> all;
+    render.for_each_entity([&](Entity e) { all.push_back(e); });
+    for (Entity e : all) (void)render.despawn(e);
+}
+
+}  // namespace
+
+SystemSet render_set(RenderSet set) {
+    static const char* names[] = {"PrepareAssets", "ManageViews", "Queue", "PhaseSort", "Prepare", "Render", "Cleanup"};
+    return SystemSet(std::string("kelva_engine::gpu::RenderSet::") + names[int(set)]);
+}
+
+RenderApp::RenderApp() {
+    Schedule& r = schedule(RenderSchedule);
+    for (int i = 0; i + 1 < 7; ++i)
+        r.configure_sets(configure(render_set(RenderSet(i))).before(render_set(RenderSet(i + 1))));
+}
+
+RenderApp::~RenderApp() {
+    // GPU objects go before the pipelines and pools they come from, and those before the device.
+    if (auto* dev = world_.get_resource<RenderDevice>()) dev->ctx->wait_idle();
+    world_.remove_resource<PendingReadbacks>();
+    world_.remove_resource<ExtractedReadbacks>();
+    world_.remove_resource<RenderAssets>();
+    std::vector<Entity> all;
+    world_.for_each_entity([&](Entity e) { all.push_back(e); });
+    for (Entity e : all) (void)world_.despawn(e);
+    schedules_.clear();
+    world_.remove_resource<RenderDevice>();
+}
+
+Schedule& RenderApp::schedule(const ScheduleLabel& label) {
+    auto& s = schedules_[label];
+    if (!s) s = std::make_unique<Schedule>(label);
+    return *s;
+}
+
+void RenderApp::add_systems(const ScheduleLabel& label, SystemConfigs configs) { schedule(label).add_systems(std::move(configs)); }
+
+void RenderApp::run_frame(const World& main) {
+    world_.insert_resource(MainWorld{&main});
+    schedule(ExtractSchedule).run(world_);
+    world_.remove_resource<MainWorld>();
+    schedule(RenderSchedule).run(world_);
+}
+
+Result<RenderModule> RenderModule::create(RenderOptions options) {
+    auto ctx = Context::create(options.context);
+    if (!ctx) return ctx.error().context("no Vulkan device to render with");
+    RenderModule m;
+    m.device_.ctx = std::shared_ptr<Context>(std::move(ctx).value());
+    m.device_.shaders = std::make_shared<ShaderLibrary>();
+    m.device_.shaders->add(kelva_engine_shaders());
+    for (auto table : options.shaders) m.device_.shaders->add(table);
+    m.device_.pipelines = std::make_shared<PipelineCache>(*m.device_.ctx, *m.device_.shaders);
+    return m;
+}
+
+void RenderModule::build(App& app) {
+    as::register_asset<as::Image>(app);
+    as::register_asset<as::Mesh>(app);
+    as::register_asset<StandardMaterial>(app);
+    app.init_resource<ClearColor>();
+    app.add_systems(PostUpdate, chain(KELVA_SYSTEM(kelva_engine::render::propagate_transforms),
+                                      KELVA_SYSTEM(kelva_engine::render::compute_visibility))
+                                    .before(as::asset_events_set()));
+
+    auto render = std::make_shared<RenderApp>();
+    World& rw = render->world();
+    RenderAssets assets;
+    auto white = Image::create(*device_.ctx, {1, 1, VK_FORMAT_R8G8B8A8_UNORM,
+                                              VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT});
+    if (white) {
+        assets.white = std::move(white).value();
+        uint8_t texel[4] = {255, 255, 255, 255};
+        report(assets.white.upload(std::as_bytes(std::span(texel))), "uploading the white texture");
+    }
+    rw.insert_resource(std::move(assets));
+    rw.insert_resource(device_);
+    rw.init_resource<PendingReadbacks>();
+    render->add_systems(ExtractSchedule, KELVA_SYSTEM(extract));
+    render->add_systems(RenderSchedule, KELVA_SYSTEM(prepare_assets).in_set(render_set(RenderSet::PrepareAssets)));
+    render->add_systems(RenderSchedule, KELVA_SYSTEM(manage_views).in_set(render_set(RenderSet::ManageViews)));
+    render->add_systems(RenderSchedule, KELVA_SYSTEM(queue).in_set(render_set(RenderSet::Queue)));
+    render->add_systems(RenderSchedule, KELVA_SYSTEM(sort_phases).in_set(render_set(RenderSet::PhaseSort)));
+    render->add_systems(RenderSchedule, KELVA_SYSTEM(render_views).in_set(render_set(RenderSet::Render)));
+    render->add_systems(RenderSchedule, KELVA_SYSTEM(cleanup).in_set(render_set(RenderSet::Cleanup)));
+    app.insert_resource(RenderAppHandle{render});
+    app.add_systems(Last, system("kelva_engine::gpu::render_frame", [](World& main) {
+                        if (auto* h = main.get_resource<RenderAppHandle>()) h->app->run_frame(main);
+                    }));
+}
+
+void finish_rendering(App& app) {
+    auto* h = app.world().get_resource<RenderAppHandle>();
+    if (!h) return;
+    World& rw = h->app->world();
+    rw.resource<RenderDevice>().ctx->wait_idle();
+    deliver(rw.resource<PendingReadbacks>());
+}
+
+}  // namespace kelva_engine::gpu

@@ -1,0 +1,111 @@
+#pragma once
+// The render world: a second world with its own schedules, filled once a frame by a read-only
+// extraction from the main world and then drawn.
+//
+//   auto render = RenderModule::create({.validation = false});   // fails: no Vulkan device
+//   app.add_module(std::move(render).value());
+//   // main world: Camera + Projection + Transform with an image target; meshes with
+//   // Mesh3d + StandardMaterial3d + Transform + Aabb; app.update() draws them.
+#include "base/error.hpp"
+#include "engine/app/app.hpp"
+#include "engine/assets/mesh.hpp"
+#include "engine/ecs/schedule.hpp"
+#include "engine/ecs/world.hpp"
+#include "engine/gpu/context.hpp"
+#include "engine/gpu/gpu_images.hpp"
+#include "engine/gpu/pipeline.hpp"
+#include "engine/gpu/standard_material.hpp"
+#include "engine/gpu/target.hpp"
+#include "engine/render/camera.hpp"
+
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace kelva_engine::gpu {
+
+// Bind-group numbers, as in the shaders' "bindings.glsl".
+inline constexpr uint32_t view_bind_group = 0;
+inline constexpr uint32_t mesh_bind_group = 1;
+inline constexpr uint32_t material_bind_group = 2;
+
+// The render schedule's sets, run in this order.
+enum class RenderSet : uint8_t { PrepareAssets, ManageViews, Queue, PhaseSort, Prepare, Render, Cleanup };
+SystemSet render_set(RenderSet set);
+
+inline const ScheduleLabel ExtractSchedule{"Extract"};
+inline const ScheduleLabel RenderSchedule{"Render"};
+
+// In the render world while extraction runs: the main world, for reading only.
+struct MainWorld {
+    const World* world = nullptr;
+};
+
+// Main-world components of drawable meshes.
+struct Mesh3d {
+    assets::Handle<assets::Mesh> mesh;
+};
+struct StandardMaterial3d {
+    assets::Handle<StandardMaterial> material;
+};
+
+// Reads a camera's target image back once it is drawn; the pixels arrive in `result`.
+struct ReadbackImage {
+    struct Result {
+        std::mutex mutex;
+        bool ready = false;
+        Pixels pixels;
+    };
+    assets::AssetId image;
+    std::shared_ptr<Result> result = std::make_shared<Result>();
+};
+
+// The GPU side, a render-world resource.
+struct RenderDevice {
+    std::shared_ptr<Context> ctx;
+    std::shared_ptr<ShaderLibrary> shaders;
+    std::shared_ptr<PipelineCache> pipelines;
+};
+
+class RenderApp {
+public:
+    RenderApp();
+    ~RenderApp();
+    RenderApp(const RenderApp&) = delete;
+    RenderApp& operator=(const RenderApp&) = delete;
+    World& world() { return world_; }
+    Schedule& schedule(const ScheduleLabel& label);
+    void add_systems(const ScheduleLabel& label, SystemConfigs configs);
+    // Extraction, then the render schedule.
+    void run_frame(const World& main);
+
+private:
+    World world_;
+    std::map<ScheduleLabel, std::unique_ptr<Schedule>> schedules_;
+};
+
+// A main-world resource: the render app that runs after each frame.
+struct RenderAppHandle {
+    std::shared_ptr<RenderApp> app;
+};
+
+struct RenderOptions {
+    ContextOptions context;
+    // Extra embedded shader tables (the engine's own are always there).
+    std::vector<std::span<const EmbeddedShader>> shaders = {};
+};
+
+class RenderModule : public Module {
+public:
+    // Fails when no Vulkan device can be used.
+    static kelva_base::Result<RenderModule> create(RenderOptions options);
+    void build(App& app) override;
+
+private:
+    RenderDevice device_;
+};
+
+// Waits for the GPU and delivers pending readbacks (tests, screenshots before exit).
+void finish_rendering(App& app);
+
+}  // namespace kelva_engine::gpu

@@ -1,0 +1,186 @@
+// labels: render gpu
+// Drawing through the render world: a main world with cameras on image targets, meshes and
+// standard materials, read back exactly.
+#include "engine/assets/changes.hpp"
+#include "engine/gpu/render_world.hpp"
+#include "gpu_fixture.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using namespace kelva_engine;
+using namespace kelva_engine::gpu;
+using namespace kelva_engine::render;
+namespace as = kelva_engine::assets;
+
+class RenderWorldTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        kelva_test::prefer_software_driver();
+        auto module = RenderModule::create({.context = {.validation = true}});
+        if (!module) GTEST_SKIP() << "no Vulkan device to render on: " << module.error().chained();
+        app.add_module(std::move(module).value());
+        ready = true;
+    }
+    void TearDown() override {
+        if (!ready) return;
+        finish_rendering(app);
+        auto& device = app.world().resource<RenderAppHandle>().app->world().resource<RenderDevice>();
+        for (auto& m : device.ctx->take_validation_messages()) ADD_FAILURE() << "validation: " << m;
+    }
+    template <class T>
+    as::Assets<T>& store() {
+        return app.world().resource<as::Assets<T>>();
+    }
+    // A camera looking down -z over a size x size box whose world y runs up from the bottom row.
+    std::shared_ptr<ReadbackImage::Result> camera(uint32_t size, as::TextureFormat format, ClearColorConfig clear = {}) {
+        target_image = store<as::Image>().add({size, size, format, {}, as::DefaultSampler{}});
+        Camera cam;
+        cam.target = render::ImageTarget{target_image.id()};
+        cam.clear_color = clear;
+        app.world().spawn(cam, Projection(OrthographicProjection{0, float(size), 0, float(size), 0, 100}), Transform{});
+        ReadbackImage r{target_image.id()};
+        app.world().spawn(r);
+        return r.result;
+    }
+    Pixels frame(const std::shared_ptr<ReadbackImage::Result>& result) {
+        {
+            std::lock_guard lock(result->mutex);
+            result->ready = false;
+        }
+        app.update();
+        finish_rendering(app);
+        std::lock_guard lock(result->mutex);
+        EXPECT_TRUE(result->ready);
+        return result->pixels;
+    }
+    App app;
+    bool ready = false;
+    as::Handle<as::Image> target_image;
+};
+
+std::array<int, 4> rgba(const Pixels& p, uint32_t x, uint32_t y) {
+    const uint8_t* t = p.at(x, y);
+    return {t[0], t[1], t[2], t[3]};
+}
+
+TEST_F(RenderWorldTest, ClearColourOfTheWorldOrTheCamera) {
+    app.world().resource<ClearColor>().color = {1.0f, 0.0f, 51.0f / 255.0f, 1.0f};
+    auto result = camera(8, as::TextureFormat::Bgra8Unorm);
+    Pixels p = frame(result);
+    ASSERT_EQ(p.width, 8u);
+    for (uint32_t y = 0; y < 8; ++y)
+        for (uint32_t x = 0; x < 8; ++x) ASSERT_EQ(rgba(p, x, y), (std::array<int, 4>{255, 0, 51, 255}));
+    // A second camera with its own colour on its own image.
+    auto own = camera(4, as::TextureFormat::Rgba8Unorm, {ClearColorConfig::Kind::Custom, {0, 1, 0, 1}});
+    Pixels q = frame(own);
+    EXPECT_EQ(rgba(q, 3, 3), (std::array<int, 4>{0, 255, 0, 255}));
+}
+
+as::Mesh triangle_mesh(const float corners[3][2], uint32_t size, bool with_uv) {
+    as::Mesh mesh;
+    std::vector<float> pos, uv;
+    for (int i = 0; i < 3; ++i) {
+        pos.insert(pos.end(), {corners[i][0], float(size) - corners[i][1], -1.0f});
+        uv.insert(uv.end(), {corners[i][0] / size, corners[i][1] / size});
+    }
+    auto bytes = [](const std::vector<float>& v) {
+        std::vector<uint8_t> b(v.size() * 4);
+        std::memcpy(b.data(), v.data(), b.size());
+        return b;
+    };
+    EXPECT_TRUE(mesh.insert_attribute(as::attribute_position, {as::VertexFormat::Float32x3, bytes(pos)}).ok());
+    if (with_uv) {
+        EXPECT_TRUE(mesh.insert_attribute(as::attribute_uv_0, {as::VertexFormat::Float32x2, bytes(uv)}).ok());
+    }
+    return mesh;
+}
+
+// The 4x4 nearest texture on a triangle whose texture coordinates are its pixel position / 32:
+// texel boundaries and edges avoid every pixel centre, so the CPU gives the exact image.
+TEST_F(RenderWorldTest, TexturedTriangleMatchesTheCpuImage) {
+    constexpr uint32_t size = 32;
+    const float corners[3][2] = {{2.25f, 3.125f}, {29.75f, 6.375f}, {12.375f, 28.875f}};
+    std::vector<uint8_t> texels(64);
+    for (int i = 0; i < 16; ++i) {
+        texels[i * 4 + 0] = uint8_t(i * 16);
+        texels[i * 4 + 1] = uint8_t(255 - i * 13);
+        texels[i * 4 + 2] = uint8_t((i * 37) & 255);
+        texels[i * 4 + 3] = 255;
+    }
+    auto result = camera(size, as::TextureFormat::Rgba8Unorm);
+    auto texture = store<as::Image>().add({4, 4, as::TextureFormat::Rgba8Unorm, texels, as::DefaultSampler{}});
+    StandardMaterial material;
+    material.base_color_texture = texture;
+    material.double_sided = true;
+    auto mat = store<StandardMaterial>().add(material);
+    auto mesh = store<as::Mesh>().add(triangle_mesh(corners, size, true));
+    app.world().spawn(Mesh3d{mesh}, StandardMaterial3d{mat}, Transform{}, Visibility::Inherited);
+    Pixels p = frame(result);
+
+    auto edge = [](const float* a, const float* b, double x, double y) {
+        return (double(b[0]) - a[0]) * (y - a[1]) - (double(b[1]) - a[1]) * (x - a[0]);
+    };
+    int covered = 0;
+    for (uint32_t y = 0; y < size; ++y)
+        for (uint32_t x = 0; x < size; ++x) {
+            double cx = x + 0.5, cy = y + 0.5;
+            double e[3] = {edge(corners[0], corners[1], cx, cy), edge(corners[1], corners[2], cx, cy),
+                           edge(corners[2], corners[0], cx, cy)};
+            bool inside = (e[0] > 0 && e[1] > 0 && e[2] > 0) || (e[0] < 0 && e[1] < 0 && e[2] < 0);
+            std::array<int, 4> want{0, 0, 0, 255};  // the default clear colour
+            if (inside) {
+                ++covered;
+                int tx = int(std::floor(cx / size * 4)), ty = int(std::floor(cy / size * 4));
+                const uint8_t* t = &texels[(ty * 4 + tx) * 4];
+                want = {t[0], t[1], t[2], t[3]};
+            }
+            ASSERT_EQ(rgba(p, x, y), want) << "pixel " << x << "," << y;
+        }
+    EXPECT_GT(covered, 200);
+}
+
+// The alpha mode is one specialisation constant of one shader variant: masked, a texel below
+// the cut-off leaves the clear colour; opaque, it is drawn with full alpha.
+TEST_F(RenderWorldTest, TwoImagesFromOneSpecialisationConstant) {
+    const float corners[3][2] = {{-8, -8}, {24, -8}, {-8, 24}};
+    auto result = camera(4, as::TextureFormat::Rgba8Unorm, {ClearColorConfig::Kind::Custom, {0, 0, 1, 1}});
+    auto texture = store<as::Image>().add({1, 1, as::TextureFormat::Rgba8Unorm, {200, 100, 50, 64}, as::DefaultSampler{}});
+    StandardMaterial material;
+    material.base_color_texture = texture;
+    material.double_sided = true;
+    material.alpha_mode = AlphaMode::Mask;
+    auto mat = store<StandardMaterial>().add(material);
+    auto mesh = store<as::Mesh>().add(triangle_mesh(corners, 4, true));
+    app.world().spawn(Mesh3d{mesh}, StandardMaterial3d{mat}, Transform{}, Visibility::Inherited);
+    EXPECT_EQ(rgba(frame(result), 1, 1), (std::array<int, 4>{0, 0, 255, 255})) << "masked out";
+    store<StandardMaterial>().get_mut(mat.id())->alpha_mode = AlphaMode::Opaque;
+    EXPECT_EQ(rgba(frame(result), 1, 1), (std::array<int, 4>{200, 100, 50, 255}));
+    int variants = 0;
+    for (auto& s : kelva_engine_shaders()) variants += s.defines == "VERTEX_UVS";
+    EXPECT_EQ(variants, 2) << "the alpha mode makes no variant of its own";
+}
+
+// Meshes dropped while their frame may still be drawing live on until it is done (validation
+// watches), and a mesh whose material waits for its texture is simply not drawn yet.
+TEST_F(RenderWorldTest, DroppedMeshesAndWaitingMaterials) {
+    const float corners[3][2] = {{-8, -8}, {24, -8}, {-8, 24}};
+    auto result = camera(4, as::TextureFormat::Rgba8Unorm);
+    StandardMaterial plain;
+    plain.base_color = {1, 0, 0, 1};
+    plain.double_sided = true;
+    auto mat = store<StandardMaterial>().add(plain);
+    for (int i = 0; i < 3; ++i) {
+        auto mesh = store<as::Mesh>().add(triangle_mesh(corners, 4, false));
+        Entity e = app.world().spawn(Mesh3d{mesh}, StandardMaterial3d{mat}, Transform{}, Visibility::Inherited);
+        EXPECT_EQ(rgba(frame(result), 2, 2), (std::array<int, 4>{255, 0, 0, 255}));
+        (void)app.world().despawn(e);  // its mesh handle goes with it
+    }
+    app.update();
+    EXPECT_EQ(rgba(frame(result), 2, 2), (std::array<int, 4>{0, 0, 0, 255}));
+}
+
+}  // namespace
