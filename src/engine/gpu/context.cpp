@@ -241,7 +241,7 @@ VkCommandBuffer Context::begin_frame() {
     return s.cmd;
 }
 
-Status Context::end_frame() {
+Status Context::end_frame(VkSemaphore wait, VkSemaphore signal) {
     if (!recording_) return Error("end_frame without begin_frame");
     Slot& s = slots_[current_];
     recording_ = false;
@@ -249,6 +249,16 @@ Status Context::end_frame() {
     VkSubmitInfo submit{VK_STRUCTURE_TYPE_SUBMIT_INFO};
     submit.commandBufferCount = 1;
     submit.pCommandBuffers = &s.cmd;
+    VkPipelineStageFlags wait_stage = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT;
+    if (wait) {
+        submit.waitSemaphoreCount = 1;
+        submit.pWaitSemaphores = &wait;
+        submit.pWaitDstStageMask = &wait_stage;
+    }
+    if (signal) {
+        submit.signalSemaphoreCount = 1;
+        submit.pSignalSemaphores = &signal;
+    }
     KELVA_TRY(check(vkQueueSubmit(queue_, 1, &submit, s.fence), "vkQueueSubmit"));
     s.submitted = true;
     ++frame_number_;

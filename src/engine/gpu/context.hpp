@@ -65,7 +65,10 @@ public:
 
     // Frames: begin waits until the slot's previous frame is done and runs what was deferred to it.
     VkCommandBuffer begin_frame();
-    kelva_base::Status end_frame();
+    // `wait` (at colour output) and `signal` are optional semaphores of a presented frame.
+    kelva_base::Status end_frame(VkSemaphore wait = VK_NULL_HANDLE, VkSemaphore signal = VK_NULL_HANDLE);
+    // The frame slot being recorded (or last submitted): 0 .. frames_in_flight - 1.
+    uint32_t frame_slot() const { return current_; }
     bool in_frame() const { return recording_; }
     uint64_t frame_number() const { return frame_number_; }
 

@@ -30,6 +30,7 @@ struct Extracted {
 
 struct ExtractedView {
     int order = 0;
+    bool window = false;
     as::AssetId image;
     uint32_t width = 0, height = 0;
     VkFormat format = VK_FORMAT_UNDEFINED;
@@ -148,14 +149,17 @@ void extract(World& render) {
             const GlobalTransform* g = main.get<GlobalTransform>(e);
             const Projection* p = main.get<Projection>(e);
             const as::Image* image = image_target && images ? images->get(image_target->image) : nullptr;
-            // Window targets are drawn by the window's presenter, not here.
-            if (!cam->is_active || !g || !p || !image) return;
+            bool window = !image_target && render.resource<RenderDevice>().window;
+            if (!cam->is_active || !g || !p || (!image && !window)) return;
             ExtractedView v;
             v.order = cam->order;
-            v.image = image_target->image;
-            v.width = image->width;
-            v.height = image->height;
-            v.format = target_format(image->format);
+            v.window = window;
+            if (image) {
+                v.image = image_target->image;
+                v.width = image->width;
+                v.height = image->height;
+                v.format = target_format(image->format);
+            }
             v.clear = cam->clear_color.kind == ClearColorConfig::Kind::Custom ? cam->clear_color.color : clear.color;
             v.world_from_view = g->matrix();
             v.clip_from_world = projection_matrix(*p) * glm::inverse(v.world_from_view);
@@ -269,7 +273,9 @@ void manage_views(World& render) {
     for (Entity e : views) {
         const ExtractedView& v = *render.get<ExtractedView>(e);
         auto it = ra.targets.find(v.image);
-        if (it == ra.targets.end() || it->second.width() != v.width || it->second.height() != v.height ||
+        if (v.window) {
+            // The swapchain is the window view's target.
+        } else if (it == ra.targets.end() || it->second.width() != v.width || it->second.height() != v.height ||
             it->second.pass().colors[0].format != v.format) {
             if (v.format == VK_FORMAT_UNDEFINED || v.width == 0 || v.height == 0) {
                 log_warn(target, "camera target image {} cannot be drawn into", v.image.index);
@@ -337,7 +343,7 @@ void queue(World& render) {
         const ExtractedView* v = render.get<ExtractedView>(e);
         ViewPhases* phases = render.get_mut<ViewPhases>(e);
         if (!v || !phases) return;
-        const ImageTarget& t = ra.targets.at(v->image);
+        const RenderPassDesc& pass = v->window ? dev.window->pass() : ra.targets.at(v->image).pass();
         glm::vec3 eye(v->world_from_view[3]);
         for (Entity seen : v->visible) {
             auto it = by_main.find(seen.to_bits());
@@ -346,7 +352,7 @@ void queue(World& render) {
             auto mesh = ra.meshes.find(inst.mesh);
             auto material = ra.materials.find(inst.material);
             if (mesh == ra.meshes.end() || material == ra.materials.end()) continue;  // not on the GPU yet
-            auto pipeline = dev.pipelines->pipeline(standard_pipeline(mesh->second.layout, material->second, t.pass()));
+            auto pipeline = dev.pipelines->pipeline(standard_pipeline(mesh->second.layout, material->second, pass));
             if (!pipeline) {
                 report(pipeline.error(), "specialising a mesh's pipeline");
                 continue;
@@ -375,6 +381,23 @@ void sort_phases(World& render) {
         std::stable_sort(p->transparent.begin(), p->transparent.end(),
                          [](const PhaseItem& a, const PhaseItem& b) { return a.distance > b.distance; });
     });
+}
+
+void begin_window_pass(VkCommandBuffer cmd, const Swapchain& swapchain, VkFramebuffer framebuffer, std::array<float, 4> clear) {
+    VkClearValue values[2]{};
+    std::memcpy(values[0].color.float32, clear.data(), sizeof(float) * 4);
+    values[1].depthStencil = {0.0f, 0};
+    VkRenderPassBeginInfo info{VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO};
+    info.renderPass = swapchain.render_pass();
+    info.framebuffer = framebuffer;
+    info.renderArea = {{0, 0}, swapchain.extent()};
+    info.clearValueCount = 2;
+    info.pClearValues = values;
+    vkCmdBeginRenderPass(cmd, &info, VK_SUBPASS_CONTENTS_INLINE);
+    VkViewport viewport{0, 0, float(swapchain.extent().width), float(swapchain.extent().height), 0.0f, 1.0f};
+    vkCmdSetViewport(cmd, 0, 1, &viewport);
+    VkRect2D scissor{{0, 0}, swapchain.extent()};
+    vkCmdSetScissor(cmd, 0, 1, &scissor);
 }
 
 void draw_items(VkCommandBuffer cmd, RenderAssets& ra, const ViewUniform& u, const std::vector<PhaseItem>& items) {
@@ -425,16 +448,30 @@ void render_views(World& render) {
     dev.ctx->collect();
     deliver(pending);
     VkCommandBuffer cmd = dev.ctx->begin_frame();
+    std::optional<Swapchain::Frame> presented;
+    bool any_window = std::any_of(views.begin(), views.end(), [&](Entity e) { return render.get<ExtractedView>(e)->window; });
+    if (any_window) {
+        auto acquired = dev.window->acquire();
+        if (!acquired) report(acquired.error(), "acquiring a window image");
+        else presented = *acquired;
+    }
     for (Entity e : views) {
         const ExtractedView& v = *render.get<ExtractedView>(e);
-        ImageTarget& t = ra.targets.at(v.image);
         const ViewPhases& phases = *render.get<ViewPhases>(e);
         const ViewUniform& u = *render.get<ViewUniform>(e);
-        t.begin(cmd, v.clear);
+        if (v.window) {
+            if (!presented) continue;  // minimised, or the swapchain is being rebuilt
+            begin_window_pass(cmd, *dev.window, presented->framebuffer, v.clear);
+        } else {
+            ra.targets.at(v.image).begin(cmd, v.clear);
+        }
         draw_items(cmd, ra, u, phases.opaque);
         draw_items(cmd, ra, u, phases.alpha_mask);
         draw_items(cmd, ra, u, phases.transparent);
-        t.end(cmd);
+        if (v.window)
+            vkCmdEndRenderPass(cmd);
+        else
+            ra.targets.at(v.image).end(cmd);
     }
     for (auto& [image, result] : render.resource<ExtractedReadbacks>().requests) {
         auto it = ra.targets.find(image);
@@ -443,7 +480,12 @@ void render_views(World& render) {
         if (!r) { report(r.error(), "reading an image back"); continue; }
         pending.pending.emplace_back(std::move(r).value(), result);
     }
-    report(dev.ctx->end_frame(), "submitting a frame");
+    if (presented) {
+        report(dev.ctx->end_frame(presented->acquired, presented->rendered), "submitting a frame");
+        report(dev.window->present(*presented), "presenting");
+    } else {
+        report(dev.ctx->end_frame(), "submitting a frame");
+    }
 }
 
 // Cleanup: the frame's extracted entities go.
@@ -495,6 +537,10 @@ void RenderApp::run_frame(const World& main) {
 }
 
 Result<RenderModule> RenderModule::create(RenderOptions options) {
+    if (options.window) {
+        for (auto& e : options.window->instance_extensions) options.context.instance_extensions.push_back(e);
+        options.context.swapchain = true;
+    }
     auto ctx = Context::create(options.context);
     if (!ctx) return ctx.error().context("no Vulkan device to render with");
     RenderModule m;
@@ -503,6 +549,12 @@ Result<RenderModule> RenderModule::create(RenderOptions options) {
     m.device_.shaders->add(kelva_engine_shaders());
     for (auto table : options.shaders) m.device_.shaders->add(table);
     m.device_.pipelines = std::make_shared<PipelineCache>(*m.device_.ctx, *m.device_.shaders);
+    if (options.window) {
+        KELVA_TRY_ASSIGN(VkSurfaceKHR surface, options.window->create_surface(m.device_.ctx->instance()));
+        KELVA_TRY_ASSIGN(auto swapchain, Swapchain::create(*m.device_.ctx, *m.device_.pipelines, surface,
+                                                           options.window->drawable_size, options.window->present_mode));
+        m.device_.window = std::shared_ptr<Swapchain>(std::move(swapchain));
+    }
     return m;
 }
 

@@ -15,6 +15,7 @@
 #include "engine/gpu/gpu_images.hpp"
 #include "engine/gpu/pipeline.hpp"
 #include "engine/gpu/standard_material.hpp"
+#include "engine/gpu/swapchain.hpp"
 #include "engine/gpu/target.hpp"
 #include "engine/render/camera.hpp"
 
@@ -65,6 +66,7 @@ struct RenderDevice {
     std::shared_ptr<Context> ctx;
     std::shared_ptr<ShaderLibrary> shaders;
     std::shared_ptr<PipelineCache> pipelines;
+    std::shared_ptr<Swapchain> window;  // absent without a window
 };
 
 class RenderApp {
@@ -93,6 +95,8 @@ struct RenderOptions {
     ContextOptions context;
     // Extra embedded shader tables (the engine's own are always there).
     std::vector<std::span<const EmbeddedShader>> shaders = {};
+    // Cameras with a window target present to this window.
+    std::optional<WindowSurface> window = std::nullopt;
 };
 
 class RenderModule : public Module {

@@ -2,6 +2,7 @@
 // Preparing the render world's copies of model and terrain materials: their blocks, the light
 // image they bind and their pipeline keys; and the material bind-group layouts.
 #include "engine/gpu/pipeline.hpp"
+#include "engine/gpu/render_world.hpp"
 #include "render/fog/extension.hpp"
 #include "render/material.hpp"
 
@@ -35,9 +36,6 @@ kelva_engine::gpu::BindGroupLayoutDesc model_bind_group_layout();
 kelva_engine::gpu::BindGroupLayoutDesc terrain_bind_group_layout();
 kelva_engine::gpu::BindGroupLayoutDesc shadow_bind_group_layout();
 
-// Bind-group numbers, as in the shaders' "bindings.glsl".
-inline constexpr uint32_t view_bind_group = 0;
-inline constexpr uint32_t mesh_bind_group = 1;
-inline constexpr uint32_t material_bind_group = 2;
+using kelva_engine::gpu::material_bind_group;
 
 }  // namespace kelva_render::fog

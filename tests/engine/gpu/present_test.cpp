@@ -1,0 +1,86 @@
+// labels: render gpu window tool slow
+// Presenting to a real window under a private X server: the screen shows the clear colour,
+// through a resize, in both vsync modes.
+#include "engine/gpu/render_world.hpp"
+#include "engine/gpu/sdl_surface.hpp"
+#include "fixtures/xvfb.hpp"
+#include "gpu_fixture.hpp"
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace kelva_engine;
+using namespace kelva_engine::gpu;
+using namespace kelva_engine::render;
+
+constexpr int screen_w = 320, screen_h = 240;
+
+// The colour at (x, y) of the whole X screen, as ffmpeg's x11grab sees it.
+std::array<int, 3> grab(const std::string& display, int x, int y) {
+    auto r = kelva_fixtures::run_command({"ffmpeg", "-loglevel", "error", "-f", "x11grab", "-video_size",
+                                          std::to_string(screen_w) + "x" + std::to_string(screen_h), "-i", display,
+                                          "-frames:v", "1", "-f", "rawvideo", "-pix_fmt", "rgb24", "-"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    if (r.out.size() != size_t(screen_w * screen_h * 3)) return {-1, -1, -1};
+    const auto* p = reinterpret_cast<const uint8_t*>(r.out.data()) + (size_t(y) * screen_w + x) * 3;
+    return {p[0], p[1], p[2]};
+}
+
+TEST(Present, WindowShowsTheClearColourThroughAResize) {
+    KELVA_REQUIRE_TOOL("ffmpeg");
+    std::string error;
+    auto server = kelva_fixtures::XvfbServer::start(140, std::to_string(screen_w) + "x" + std::to_string(screen_h) + "x24", error);
+    if (!server) GTEST_SKIP() << "no private X server: " << error;
+    setenv("DISPLAY", server->display().c_str(), 1);
+    kelva_test::prefer_software_driver();
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+
+    for (PresentMode mode : {PresentMode::AutoVsync, PresentMode::AutoNoVsync}) {
+        SCOPED_TRACE(mode == PresentMode::AutoVsync ? "vsync" : "no vsync");
+        SDL_Window* window = SDL_CreateWindow("present", 20, 30, 64, 48, SDL_WINDOW_VULKAN | SDL_WINDOW_SHOWN);
+        ASSERT_NE(window, nullptr) << SDL_GetError();
+        {
+            App app;
+            auto surface = sdl_window_surface(window, mode);
+            ASSERT_TRUE(surface.ok()) << surface.error().message();
+            auto module = RenderModule::create({.context = {.validation = true}, .window = std::move(surface).value()});
+            if (!module) GTEST_SKIP() << "no Vulkan device to present with: " << module.error().chained();
+            app.add_module(std::move(module).value());
+            Camera cam;
+            cam.clear_color = {ClearColorConfig::Kind::Custom, {0.2f, 0.4f, 0.6f, 1.0f}};
+            app.world().spawn(cam, Projection(OrthographicProjection{}), Transform{});
+            auto& device = app.world().resource<RenderAppHandle>().app->world().resource<RenderDevice>();
+            auto frames = [&](int n) {
+                for (int i = 0; i < n; ++i) {
+                    SDL_PumpEvents();
+                    app.update();
+                }
+                finish_rendering(app);
+            };
+            frames(4);
+            VkPresentModeKHR chosen = device.window->mode();
+            if (mode == PresentMode::AutoVsync)
+                EXPECT_TRUE(chosen == VK_PRESENT_MODE_FIFO_KHR || chosen == VK_PRESENT_MODE_FIFO_RELAXED_KHR);
+            else
+                EXPECT_TRUE(chosen != VK_PRESENT_MODE_FIFO_RELAXED_KHR);
+            int x = 0, y = 0;
+            SDL_GetWindowPosition(window, &x, &y);
+            EXPECT_EQ(grab(server->display(), x + 32, y + 24), (std::array<int, 3>{51, 102, 153}));
+
+            SDL_SetWindowSize(window, 100, 80);
+            frames(4);
+            EXPECT_EQ(device.window->extent().width, 100u);
+            EXPECT_EQ(device.window->extent().height, 80u);
+            EXPECT_GE(device.window->recreations(), 1u);
+            SDL_GetWindowPosition(window, &x, &y);
+            EXPECT_EQ(grab(server->display(), x + 90, y + 70), (std::array<int, 3>{51, 102, 153})) << "the grown part";
+            for (auto& m : device.ctx->take_validation_messages()) ADD_FAILURE() << "validation: " << m;
+        }
+        SDL_DestroyWindow(window);
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+}  // namespace
