@@ -593,6 +593,16 @@ void RenderModule::build(App& app) {
                     }));
 }
 
+RenderApp* render_app(App& app) {
+    auto* h = app.world().get_resource<RenderAppHandle>();
+    return h ? h->app.get() : nullptr;
+}
+
+bool image_on_gpu(const World& render, as::AssetId image) {
+    const auto* ra = render.get_resource<RenderAssets>();
+    return ra && ra->images.contains(image);
+}
+
 void finish_rendering(App& app) {
     auto* h = app.world().get_resource<RenderAppHandle>();
     if (!h) return;

@@ -109,6 +109,11 @@ private:
     RenderDevice device_;
 };
 
+// The render world of an app, or null when it has none (headless runs).
+RenderApp* render_app(App& app);
+// True once the image is on the GPU (read in the render world).
+bool image_on_gpu(const World& render, assets::AssetId image);
+
 // Waits for the GPU and delivers pending readbacks (tests, screenshots before exit).
 void finish_rendering(App& app);
 

@@ -1,0 +1,72 @@
+// labels: render gpu
+// Setting up the fog material kinds with and without a render world, and their per-frame
+// copies reaching the render world.
+#include "engine/assets/changes.hpp"
+#include "engine/gpu/gpu_fixture.hpp"
+#include "engine/gpu/render_world.hpp"
+#include "render/fog/module.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace kelva_render;
+using namespace kelva_render::fog;
+using kelva_engine::App;
+namespace as = kelva_engine::assets;
+
+TEST(FogKinds, WithoutARenderWorldOnlyTheStoresExist) {
+    App app;
+    add_model_kind(app);
+    add_terrain_kind(app);
+    add_shadow_kind(app);
+    EXPECT_TRUE(app.world().contains_resource<as::Assets<ModelMaterial>>());
+    EXPECT_TRUE(app.world().contains_resource<as::Assets<TerrainMaterial>>());
+    EXPECT_TRUE(app.world().contains_resource<as::Assets<ShadowMaterial>>());
+    EXPECT_EQ(kelva_engine::gpu::render_app(app), nullptr);
+    app.update();  // nothing to draw, nothing fails
+}
+
+TEST(FogKinds, RenderWorldKeepsTablesAndPreparedCopies) {
+    kelva_test::prefer_software_driver();
+    auto module = kelva_engine::gpu::RenderModule::create({.context = {.validation = true}});
+    if (!module) GTEST_SKIP() << "no Vulkan device to render on: " << module.error().chained();
+    App app;
+    app.add_module(std::move(module).value());
+    add_model_kind(app);
+    add_terrain_kind(app);
+    add_shadow_kind(app);
+    auto& render = kelva_engine::gpu::render_app(app)->world();
+    EXPECT_EQ(render.resource<MaterialStages<ModelMaterial>>().table.size(), 4u);
+    EXPECT_EQ(render.resource<MaterialStages<TerrainMaterial>>().table.size(), 4u);
+    EXPECT_EQ(render.resource<MaterialStages<ShadowMaterial>>().table.size(), 3u);
+
+    // A model whose light image arrives in the same frame waits one frame; a terrain does not.
+    auto& images = app.world().resource<as::Assets<as::Image>>();
+    auto lights = images.add({8, 257, as::TextureFormat::Rgba8Unorm, std::vector<uint8_t>(8 * 257 * 4, 7), as::DefaultSampler{}});
+    ModelMaterial model;
+    model.extension.lights = lights;
+    model.extension.calm_water = true;
+    auto model_handle = app.world().resource<as::Assets<ModelMaterial>>().add(model);
+    auto terrain_handle = app.world().resource<as::Assets<TerrainMaterial>>().add({});
+    auto& models = render.resource<RenderModelMaterials>();
+    app.update();
+    EXPECT_EQ(models.get(model_handle.id()), nullptr);
+    EXPECT_EQ(models.pending_count(), 1u);
+    EXPECT_NE(render.resource<RenderTerrainMaterials>().get(terrain_handle.id()), nullptr);
+    app.update();
+    ASSERT_NE(models.get(model_handle.id()), nullptr);
+    EXPECT_EQ(models.get(model_handle.id())->uniform[531], 0x3F) << "calm water's 1.0 in the block";
+
+    // Released by its last user: the copy goes at the next extraction.
+    as::AssetId id = model_handle.id();
+    model_handle = {};
+    app.update();
+    EXPECT_EQ(models.get(id), nullptr);
+
+    kelva_engine::gpu::finish_rendering(app);
+    auto& device = render.resource<kelva_engine::gpu::RenderDevice>();
+    for (auto& m : device.ctx->take_validation_messages()) ADD_FAILURE() << "validation: " << m;
+}
+
+}  // namespace
