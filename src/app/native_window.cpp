@@ -189,14 +189,14 @@ kelva_base::Result<std::unique_ptr<NativeWindow>> NativeWindow::open(const Prima
         }
     }
     std::unique_ptr<NativeWindow> w(new NativeWindow(settings));
-    Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_INPUT_FOCUS;
+    Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_INPUT_FOCUS | SDL_WINDOW_VULKAN;
     if (settings.resizable) flags |= SDL_WINDOW_RESIZABLE;
     // SDL takes int sizes; larger requests are the window system's business, so clamp them.
     auto to_int = [](std::uint32_t v) { return static_cast<int>(v > 0x7FFFFFFFu ? 0x7FFFFFFFu : v); };
     SDL_Window* window = SDL_CreateWindow(settings.title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                           to_int(settings.width), to_int(settings.height), flags);
     if (!window) {
-        kelva_base::Error e = kelva_base::Error(SDL_GetError()).context("creating the window");
+        kelva_base::Error e = kelva_base::Error(SDL_GetError()).context("creating the window for Vulkan rendering");
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return e;
     }

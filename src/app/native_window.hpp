@@ -41,6 +41,8 @@ public:
     // Handles the pending events without waiting.
     WindowEvents poll_events();
     const PrimaryWindow& settings() const { return settings_; }
+    // The SDL_Window, opened for Vulkan rendering.
+    void* sdl_window() const { return window_; }
 
 private:
     explicit NativeWindow(PrimaryWindow settings) : settings_(std::move(settings)) {}

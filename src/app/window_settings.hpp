@@ -1,13 +1,15 @@
 #pragma once
 // The primary window's description for windowed runs: title, size from KELVA_WINDOW_SIZE
 // ("{width}x{height}") and present mode from KELVA_PRESENT_MODE ("vsync" or "novsync").
+#include "engine/window/present_mode.hpp"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 
 namespace kelva_app {
 
-enum class PresentMode : std::uint8_t { AutoVsync, AutoNoVsync, Fifo, FifoRelaxed, Immediate, Mailbox };
+using PresentMode = kelva_engine::window::PresentMode;
 
 struct PrimaryWindow {
     std::string title;

@@ -1,9 +1,12 @@
+#include <SDL2/SDL.h>
 #include <fmt/core.h>
 
 #include "app/app_modules.hpp"
 #include "app/native_install.hpp"
 #include "app/window_settings.hpp"
 #include "engine/ecs.hpp"
+#include "engine/gpu/render_world.hpp"
+#include "engine/gpu/sdl_surface.hpp"
 #include "engine/log.hpp"
 #include "engine/input/module.hpp"
 #include "game/state.hpp"
@@ -33,9 +36,20 @@ kelva_base::Result<std::unique_ptr<kelva_engine::App>> assemble_application(cons
         app->insert_state(kelva_game::AppState::Loading);
         if (choices.install) app->insert_resource(*choices.install);
     } else {
-        KELVA_TRY_ASSIGN(std::unique_ptr<kelva_app::NativeWindow> window,
+        KELVA_TRY_ASSIGN(std::unique_ptr<kelva_app::NativeWindow> opened,
                          kelva_app::NativeWindow::open(kelva_app::primary_window("kelva")));
-        app->add_module(kelva_app::WindowModule(std::shared_ptr<kelva_app::NativeWindow>(std::move(window))));
+        std::shared_ptr<kelva_app::NativeWindow> window(std::move(opened));
+        // The renderer draws into the window; without a Vulkan device the run ends here.
+        KELVA_TRY_ASSIGN(kelva_engine::gpu::WindowSurface surface,
+                         kelva_engine::gpu::sdl_window_surface(static_cast<SDL_Window*>(window->sdl_window()),
+                                                               window->settings().present_mode));
+        surface.owner = window;
+        KELVA_TRY_ASSIGN(kelva_engine::gpu::RenderModule render,
+                         kelva_engine::gpu::RenderModule::create({.window = std::move(surface)}));
+        kelva_engine::log_info("kelva", "rendering with {} ({})", render.adapter().name,
+                            kelva_engine::gpu::adapter_type_name(render.adapter().type));
+        app->add_module(std::move(render));
+        app->add_module(kelva_app::WindowModule(window));
         app->init_state<kelva_game::AppState>();
         app->add_systems(kelva_engine::Last, KELVA_SYSTEM(kelva::exit_when_primary_window_closes));
         // The install is looked for here; without one the run stays in the selection state.

@@ -552,7 +552,8 @@ Result<RenderModule> RenderModule::create(RenderOptions options) {
     if (options.window) {
         KELVA_TRY_ASSIGN(VkSurfaceKHR surface, options.window->create_surface(m.device_.ctx->instance()));
         KELVA_TRY_ASSIGN(auto swapchain, Swapchain::create(*m.device_.ctx, *m.device_.pipelines, surface,
-                                                           options.window->drawable_size, options.window->present_mode));
+                                                           options.window->drawable_size, options.window->present_mode,
+                                                           options.window->owner));
         m.device_.window = std::shared_ptr<Swapchain>(std::move(swapchain));
     }
     return m;
@@ -563,6 +564,7 @@ void RenderModule::build(App& app) {
     as::register_asset<as::Mesh>(app);
     as::register_asset<StandardMaterial>(app);
     app.init_resource<ClearColor>();
+    app.insert_resource(device_.ctx->adapter());
     app.add_systems(PostUpdate, chain(KELVA_SYSTEM(kelva_engine::render::propagate_transforms),
                                       KELVA_SYSTEM(kelva_engine::render::compute_visibility))
                                     .before(as::asset_events_set()));

@@ -92,7 +92,7 @@ struct RenderAppHandle {
 };
 
 struct RenderOptions {
-    ContextOptions context;
+    ContextOptions context = {};
     // Extra embedded shader tables (the engine's own are always there).
     std::vector<std::span<const EmbeddedShader>> shaders = {};
     // Cameras with a window target present to this window.
@@ -103,7 +103,9 @@ class RenderModule : public Module {
 public:
     // Fails when no Vulkan device can be used.
     static kelva_base::Result<RenderModule> create(RenderOptions options);
+    // Also publishes the adapter's AdapterInfo as a main-world resource.
     void build(App& app) override;
+    const AdapterInfo& adapter() const { return device_.ctx->adapter(); }
 
 private:
     RenderDevice device_;

@@ -55,8 +55,9 @@ std::string_view present_mode_name(VkPresentModeKHR mode) {
 
 Result<std::unique_ptr<Swapchain>> Swapchain::create(Context& ctx, PipelineCache& cache, VkSurfaceKHR surface,
                                                      std::function<std::pair<uint32_t, uint32_t>()> drawable_size,
-                                                     PresentMode mode) {
+                                                     PresentMode mode, std::shared_ptr<void> owner) {
     std::unique_ptr<Swapchain> s(new Swapchain(ctx, cache));
+    s->owner_ = std::move(owner);
     s->surface_ = surface;
     s->drawable_size_ = std::move(drawable_size);
     s->wanted_ = mode;

@@ -4,10 +4,12 @@
 #include "base/error.hpp"
 #include "engine/gpu/pipeline.hpp"
 #include "engine/gpu/resources.hpp"
+#include "engine/window/present_mode.hpp"
 
 #include <vulkan/vulkan.h>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -17,7 +19,7 @@ namespace kelva_engine::gpu {
 
 class Context;
 
-enum class PresentMode : uint8_t { AutoVsync, AutoNoVsync, Fifo, FifoRelaxed, Immediate, Mailbox };
+using PresentMode = window::PresentMode;
 
 struct PresentChoice {
     VkPresentModeKHR mode = VK_PRESENT_MODE_FIFO_KHR;
@@ -35,13 +37,15 @@ struct WindowSurface {
     std::function<kelva_base::Result<VkSurfaceKHR>(VkInstance)> create_surface;
     std::function<std::pair<uint32_t, uint32_t>()> drawable_size;
     PresentMode present_mode = PresentMode::AutoVsync;
+    // Kept alive until the surface is gone (the window the surface belongs to).
+    std::shared_ptr<void> owner = nullptr;
 };
 
 class Swapchain {
 public:
     static kelva_base::Result<std::unique_ptr<Swapchain>> create(Context& ctx, PipelineCache& cache, VkSurfaceKHR surface,
                                                                  std::function<std::pair<uint32_t, uint32_t>()> drawable_size,
-                                                                 PresentMode mode);
+                                                                 PresentMode mode, std::shared_ptr<void> owner = nullptr);
     ~Swapchain();
 
     struct Frame {
@@ -83,6 +87,7 @@ private:
     Image depth_;
     bool stale_ = false;
     uint32_t recreations_ = 0;
+    std::shared_ptr<void> owner_;
 };
 
 }  // namespace kelva_engine::gpu

@@ -9,6 +9,9 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 using namespace kelva_engine;
@@ -26,6 +29,17 @@ std::array<int, 3> grab(const std::string& display, int x, int y) {
     if (r.out.size() != size_t(screen_w * screen_h * 3)) return {-1, -1, -1};
     const auto* p = reinterpret_cast<const uint8_t*>(r.out.data()) + (size_t(y) * screen_w + x) * 3;
     return {p[0], p[1], p[2]};
+}
+
+// Presentation reaches the X server asynchronously: look again for a short while.
+std::array<int, 3> grab_expecting(const std::string& display, int x, int y, std::array<int, 3> want) {
+    std::array<int, 3> got{};
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        got = grab(display, x, y);
+        if (got == want) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return got;
 }
 
 TEST(Present, WindowShowsTheClearColourThroughAResize) {
@@ -67,7 +81,7 @@ TEST(Present, WindowShowsTheClearColourThroughAResize) {
                 EXPECT_TRUE(chosen != VK_PRESENT_MODE_FIFO_RELAXED_KHR);
             int x = 0, y = 0;
             SDL_GetWindowPosition(window, &x, &y);
-            EXPECT_EQ(grab(server->display(), x + 32, y + 24), (std::array<int, 3>{51, 102, 153}));
+            EXPECT_EQ(grab_expecting(server->display(), x + 32, y + 24, {51, 102, 153}), (std::array<int, 3>{51, 102, 153}));
 
             SDL_SetWindowSize(window, 100, 80);
             frames(4);
@@ -75,7 +89,8 @@ TEST(Present, WindowShowsTheClearColourThroughAResize) {
             EXPECT_EQ(device.window->extent().height, 80u);
             EXPECT_GE(device.window->recreations(), 1u);
             SDL_GetWindowPosition(window, &x, &y);
-            EXPECT_EQ(grab(server->display(), x + 90, y + 70), (std::array<int, 3>{51, 102, 153})) << "the grown part";
+            EXPECT_EQ(grab_expecting(server->display(), x + 90, y + 70, {51, 102, 153}), (std::array<int, 3>{51, 102, 153}))
+                << "the grown part";
             for (auto& m : device.ctx->take_validation_messages()) ADD_FAILURE() << "validation: " << m;
         }
         SDL_DestroyWindow(window);
