@@ -1,5 +1,6 @@
 #include "base/files.hpp"
 #include "app/app_modules.hpp"
+#include "engine/window/present_mode.hpp"
 
 #include <csignal>
 
@@ -67,8 +68,14 @@ int run_paced(kelva_engine::App& app) {
         app.update();
         if (auto code = app.take_exit()) return *code;
         if (g_stop_signal.load()) return 0;
-        next += frame;
         auto now = std::chrono::steady_clock::now();
+        // A frame presented to a window was paced by the presentation itself.
+        const auto* pacing = app.world().get_resource<kelva_engine::window::FramePacing>();
+        if (pacing && pacing->presented) {
+            next = now;
+            continue;
+        }
+        next += frame;
         if (next > now) std::this_thread::sleep_until(next);
         else next = now;
     }

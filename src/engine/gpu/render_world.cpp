@@ -99,8 +99,8 @@ struct PendingReadbacks {
     std::vector<std::pair<Readback, std::shared_ptr<ReadbackImage::Result>>> pending;
 };
 
-struct FrameState {
-    VkCommandBuffer cmd = VK_NULL_HANDLE;
+struct LastPresented {
+    bool presented = false;
 };
 
 BindGroupLayoutDesc view_layout() {
@@ -480,6 +480,7 @@ void render_views(World& render) {
         if (!r) { report(r.error(), "reading an image back"); continue; }
         pending.pending.emplace_back(std::move(r).value(), result);
     }
+    render.resource<LastPresented>().presented = presented.has_value();
     if (presented) {
         report(dev.ctx->end_frame(presented->acquired, presented->rendered), "submitting a frame");
         report(dev.window->present(*presented), "presenting");
@@ -582,6 +583,7 @@ void RenderModule::build(App& app) {
     rw.insert_resource(std::move(assets));
     rw.insert_resource(device_);
     rw.init_resource<PendingReadbacks>();
+    rw.init_resource<LastPresented>();
     render->add_systems(ExtractSchedule, KELVA_SYSTEM(extract));
     render->add_systems(RenderSchedule, KELVA_SYSTEM(prepare_assets).in_set(render_set(RenderSet::PrepareAssets)));
     render->add_systems(RenderSchedule, KELVA_SYSTEM(manage_views).in_set(render_set(RenderSet::ManageViews)));
@@ -590,8 +592,14 @@ void RenderModule::build(App& app) {
     render->add_systems(RenderSchedule, KELVA_SYSTEM(render_views).in_set(render_set(RenderSet::Render)));
     render->add_systems(RenderSchedule, KELVA_SYSTEM(cleanup).in_set(render_set(RenderSet::Cleanup)));
     app.insert_resource(RenderAppHandle{render});
+    app.init_resource<window::FramePacing>();
     app.add_systems(Last, system("kelva_engine::gpu::render_frame", [](World& main) {
-                        if (auto* h = main.get_resource<RenderAppHandle>()) h->app->run_frame(main);
+                        auto* h = main.get_resource<RenderAppHandle>();
+                        if (!h) return;
+                        h->app->run_frame(main);
+                        bool presented = h->app->world().resource<LastPresented>().presented;
+                        auto& pacing = main.resource<window::FramePacing>();
+                        if (pacing.presented != presented) pacing.presented = presented;
                     }));
 }
 

@@ -6,4 +6,10 @@ namespace kelva_engine::window {
 
 enum class PresentMode : std::uint8_t { AutoVsync, AutoNoVsync, Fifo, FifoRelaxed, Immediate, Mailbox };
 
+// Set by the renderer after each frame: true when the frame went to a window, whose
+// presentation then paces the frame loop (no extra sleep).
+struct FramePacing {
+    bool presented = false;
+};
+
 }  // namespace kelva_engine::window

@@ -74,6 +74,7 @@ TEST(Present, WindowShowsTheClearColourThroughAResize) {
                 finish_rendering(app);
             };
             frames(4);
+            EXPECT_TRUE(app.world().resource<window::FramePacing>().presented);
             VkPresentModeKHR chosen = device.window->mode();
             if (mode == PresentMode::AutoVsync)
                 EXPECT_TRUE(chosen == VK_PRESENT_MODE_FIFO_KHR || chosen == VK_PRESENT_MODE_FIFO_RELAXED_KHR);

@@ -74,6 +74,7 @@ TEST_F(RenderWorldTest, ClearColourOfTheWorldOrTheCamera) {
     ASSERT_EQ(p.width, 8u);
     for (uint32_t y = 0; y < 8; ++y)
         for (uint32_t x = 0; x < 8; ++x) ASSERT_EQ(rgba(p, x, y), (std::array<int, 4>{255, 0, 51, 255}));
+    EXPECT_FALSE(app.world().resource<kelva_engine::window::FramePacing>().presented) << "no window paced this frame";
     // A second camera with its own colour on its own image.
     auto own = camera(4, as::TextureFormat::Rgba8Unorm, {ClearColorConfig::Kind::Custom, {0, 1, 0, 1}});
     Pixels q = frame(own);
