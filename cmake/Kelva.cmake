@@ -78,13 +78,8 @@ function(kelva_discover_tests)
     # Labels are set after discovery: a list passed through the discovery
     # properties would be split into separate arguments.
     set(label_file "${CMAKE_CURRENT_BINARY_DIR}/${exe}_labels.cmake")
-    set(sanitizer_env "")
-    if(KELVA_SANITIZE)
-      # Leaks inside third-party libraries (never ours) are listed in tests/lsan.supp.
-      set(sanitizer_env " ENVIRONMENT \"LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/lsan.supp\"")
-    endif()
     file(WRITE "${label_file}"
-      "if(${exe}_TESTS)\n  set_tests_properties(\${${exe}_TESTS} PROPERTIES LABELS \"${labels}\"${sanitizer_env})\nendif()\n")
+      "if(${exe}_TESTS)\n  set_tests_properties(\${${exe}_TESTS} PROPERTIES LABELS \"${labels}\")\nendif()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${label_file}")
 endforeach()
 endfunction()
