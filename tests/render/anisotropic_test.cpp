@@ -1,4 +1,5 @@
 // labels: render
+#include "engine/ecs.hpp"
 #include "render/anisotropic.hpp"
 
 #include <gtest/gtest.h>
@@ -60,6 +61,29 @@ TEST(AnisotropicSamplers, ModernTouchesOnlySrgbImagesAndFaithfulRestoresExactly)
     images.take_events();
     switch_anisotropic_samplers(Mode::Modern, images, remembered);
     EXPECT_EQ(images.take_events().size(), 3u);
+}
+
+// As a system of the frame: it keeps its remembered samplers between frames, and a frame
+// with nothing to do leaves the image store unmarked.
+TEST(AnisotropicSamplers, RunsAsAFrameSystem) {
+    kelva_engine::App app;
+    app.insert_resource(kelva_game::fidelity::Fidelity{});
+    app.init_resource<Assets<Image>>();
+    app.add_systems(kelva_engine::Update, KELVA_SYSTEM(kelva_render::apply_anisotropic_samplers));
+    auto& images = app.world().resource<Assets<Image>>();
+    auto srgb = images.add({1, 1, TextureFormat::Rgba8UnormSrgb, {0, 0, 0, 0}, DefaultSampler{}});
+    images.take_events();
+    app.update();
+    EXPECT_TRUE(images.take_events().empty()) << "faithful with nothing remembered: untouched";
+    app.world().resource<kelva_game::fidelity::Fidelity>().anisotropic_filtering = Mode::Modern;
+    app.update();
+    EXPECT_EQ(std::get<SamplerDescriptor>(images.get(srgb.id())->sampler).anisotropy_clamp, 16);
+    images.take_events();
+    app.update();
+    EXPECT_TRUE(images.take_events().empty()) << "already switched";
+    app.world().resource<kelva_game::fidelity::Fidelity>().anisotropic_filtering = Mode::Faithful;
+    app.update();
+    EXPECT_EQ(images.get(srgb.id())->sampler, ImageSampler(DefaultSampler{}));
 }
 
 }  // namespace
