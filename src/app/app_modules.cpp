@@ -1,6 +1,6 @@
 #include "base/files.hpp"
 #include "app/app_modules.hpp"
-#include "engine/window/present_mode.hpp"
+#include "engine/window/primary_window.hpp"
 
 #include <csignal>
 

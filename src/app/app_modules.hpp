@@ -7,13 +7,17 @@
 #include <string>
 
 #include "app/logging.hpp"
-#include "app/native_window.hpp"
+#include "engine/window/native_window.hpp"
 #include "base/error.hpp"
 #include "engine/app/module.hpp"
 #include "engine/ecs_fwd.hpp"
 #include "engine/input/keyboard.hpp"
 
 namespace kelva_app {
+
+// The window itself is the engine's.
+using kelva_engine::window::NativeWindow;
+using kelva_engine::window::WindowEvents;
 
 // Sent when the primary window was asked to close.
 struct WindowCloseRequested {};

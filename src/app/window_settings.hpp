@@ -1,7 +1,7 @@
 #pragma once
 // The primary window's description for windowed runs: title, size from KELVA_WINDOW_SIZE
 // ("{width}x{height}") and present mode from KELVA_PRESENT_MODE ("vsync" or "novsync").
-#include "engine/window/present_mode.hpp"
+#include "engine/window/primary_window.hpp"
 
 #include <cstdint>
 #include <optional>
@@ -11,18 +11,7 @@ namespace kelva_app {
 
 using PresentMode = kelva_engine::window::PresentMode;
 
-struct PrimaryWindow {
-    std::string title;
-    std::uint32_t width = 1280;
-    std::uint32_t height = 720;
-    float scale_factor = 1.0f;
-    std::optional<float> scale_factor_override;
-    PresentMode present_mode = PresentMode::Fifo;
-    bool fit_canvas_to_parent = true;
-    bool resizable = true;
-    std::uint32_t min_width = 180;
-    std::uint32_t min_height = 120;
-};
+using PrimaryWindow = kelva_engine::window::PrimaryWindow;
 
 // Reads the two variables now; a value that does not fit their rules is ignored silently.
 PrimaryWindow primary_window(const std::string& title);

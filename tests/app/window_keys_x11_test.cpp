@@ -19,7 +19,8 @@
 #include <vector>
 
 #include "app/app_modules.hpp"
-#include "app/native_window.hpp"
+#include "app/window_settings.hpp"
+#include "engine/window/native_window.hpp"
 #include "engine/ecs.hpp"
 #include "engine/input/keyboard.hpp"
 #include "engine/input/module.hpp"

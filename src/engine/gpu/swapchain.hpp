@@ -4,7 +4,7 @@
 #include "base/error.hpp"
 #include "engine/gpu/pipeline.hpp"
 #include "engine/gpu/resources.hpp"
-#include "engine/window/present_mode.hpp"
+#include "engine/window/primary_window.hpp"
 
 #include <vulkan/vulkan.h>
 

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "app/native_window.hpp"
+#include "engine/window/native_window.hpp"
 
 using namespace kelva_engine::input;
-using kelva_app::key_code_from_scancode;
-using kelva_app::logical_key_from_keycode;
-using kelva_app::translate_keyboard_events;
+using kelva_engine::window::key_code_from_scancode;
+using kelva_engine::window::logical_key_from_keycode;
+using kelva_engine::window::translate_keyboard_events;
 
 namespace kelva_engine::input {
 // Readable failure messages.

@@ -1,4 +1,4 @@
-#include "app/native_window.hpp"
+#include "engine/window/native_window.hpp"
 
 #include "base/utf8.hpp"
 
@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-namespace kelva_app {
+namespace kelva_engine::window {
 
 using kelva_engine::input::ButtonState;
 using kelva_engine::input::KeyboardInput;
@@ -227,4 +227,4 @@ WindowEvents NativeWindow::poll_events() {
     return out;
 }
 
-}  // namespace kelva_app
+}  // namespace kelva_engine::window

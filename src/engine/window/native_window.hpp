@@ -5,30 +5,30 @@
 #include <span>
 #include <vector>
 
-#include "app/window_settings.hpp"
+#include "engine/window/primary_window.hpp"
 #include "base/error.hpp"
 #include "engine/input/keyboard.hpp"
 
 union SDL_Event;
 
-namespace kelva_app {
+namespace kelva_engine::window {
 
 // What one poll of the window system brought.
 struct WindowEvents {
     bool close_requested = false;  // the close button, or the window system's close request
-    std::vector<kelva_engine::input::KeyboardInput> keys;
+    std::vector<input::KeyboardInput> keys;
 };
 
 // The physical key of an SDL scan code; Unidentified for codes without a name here.
-kelva_engine::input::KeyCode key_code_from_scancode(std::int32_t scancode);
+input::KeyCode key_code_from_scancode(std::int32_t scancode);
 // The logical key of an SDL key code: named keys by name, printable characters as character keys
 // (the unshifted character of the layout), anything else unidentified.
-kelva_engine::input::LogicalKey logical_key_from_keycode(std::int32_t keycode);
+input::LogicalKey logical_key_from_keycode(std::int32_t keycode);
 // Turns a batch of SDL events into keyboard messages, in order. SDL reports the text a key types
 // (with shift and the layout applied) as a text event right after the key-down; that text becomes
 // the logical key of that press. Named keys keep their name, and a text that follows no key
 // press (an input method's composed text) is dropped.
-std::vector<kelva_engine::input::KeyboardInput> translate_keyboard_events(std::span<const SDL_Event> events);
+std::vector<input::KeyboardInput> translate_keyboard_events(std::span<const SDL_Event> events);
 
 class NativeWindow {
 public:
@@ -51,4 +51,4 @@ private:
     unsigned id_ = 0;
 };
 
-}  // namespace kelva_app
+}  // namespace kelva_engine::window
