@@ -49,6 +49,7 @@ struct ExtractedInstance {
 
 struct ExtractedReadbacks {
     std::vector<std::pair<as::AssetId, std::shared_ptr<ReadbackImage::Result>>> requests;
+    std::vector<std::shared_ptr<ReadbackImage::Result>> screenshots;
 };
 
 // ---- Render-world state kept between frames ----
@@ -168,6 +169,10 @@ void extract(World& render) {
         }
         if (main.has<Mesh3d>(e) && main.has<StandardMaterial3d>(e) && main.has<GlobalTransform>(e)) instances.push_back(e);
         if (const ReadbackImage* r = main.get<ReadbackImage>(e)) readbacks.requests.emplace_back(r->image, r->result);
+        if (const Screenshot* shot = main.get<Screenshot>(e)) {
+            std::lock_guard lock(shot->result->mutex);
+            if (!shot->result->ready && !shot->result->in_flight) readbacks.screenshots.push_back(shot->result);
+        }
     });
     for (Entity e : instances) {
         const ViewVisibility* vis = main.get<ViewVisibility>(e);
@@ -431,6 +436,7 @@ void deliver(PendingReadbacks& p) {
         std::lock_guard lock(entry.second->mutex);
         if (pixels) entry.second->pixels = std::move(pixels).value();
         entry.second->ready = true;
+        entry.second->in_flight = false;
         return true;
     });
 }
@@ -479,6 +485,18 @@ void render_views(World& render) {
         auto r = read_image(*dev.ctx, it->second.color(), cmd);
         if (!r) { report(r.error(), "reading an image back"); continue; }
         pending.pending.emplace_back(std::move(r).value(), result);
+    }
+    if (presented && dev.window->readable()) {
+        for (auto& shot : render.resource<ExtractedReadbacks>().screenshots) {
+            auto r = read_presented(*dev.ctx, dev.window->image(presented->index), dev.window->extent(),
+                                    dev.window->format(), cmd);
+            if (!r) { report(r.error(), "taking a screenshot"); continue; }
+            {
+                std::lock_guard lock(shot->mutex);
+                shot->in_flight = true;
+            }
+            pending.pending.emplace_back(std::move(r).value(), shot);
+        }
     }
     render.resource<LastPresented>().presented = presented.has_value();
     if (presented) {

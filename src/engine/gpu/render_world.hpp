@@ -55,10 +55,17 @@ struct ReadbackImage {
     struct Result {
         std::mutex mutex;
         bool ready = false;
+        bool in_flight = false;  // a frame is copying it
         Pixels pixels;
     };
     assets::AssetId image;
     std::shared_ptr<Result> result = std::make_shared<Result>();
+};
+
+// Captures what the primary window shows in the next presented frame; the pixels (RGBA)
+// arrive in `result`. Remove the entity once it is ready.
+struct Screenshot {
+    std::shared_ptr<ReadbackImage::Result> result = std::make_shared<ReadbackImage::Result>();
 };
 
 // The GPU side, a render-world resource.

@@ -131,7 +131,8 @@ Status Swapchain::build(uint32_t width, uint32_t height) {
     info.imageColorSpace = format.colorSpace;
     info.imageExtent = extent_;
     info.imageArrayLayers = 1;
-    info.imageUsage = VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT;
+    readable_ = (caps.supportedUsageFlags & VK_IMAGE_USAGE_TRANSFER_SRC_BIT) != 0;
+    info.imageUsage = VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | (readable_ ? VK_IMAGE_USAGE_TRANSFER_SRC_BIT : 0);
     info.imageSharingMode = VK_SHARING_MODE_EXCLUSIVE;
     info.preTransform = caps.currentTransform;
     info.compositeAlpha = VK_COMPOSITE_ALPHA_OPAQUE_BIT_KHR;
@@ -150,9 +151,9 @@ Status Swapchain::build(uint32_t width, uint32_t height) {
     KELVA_TRY_ASSIGN(depth_, Image::create(ctx_, {extent_.width, extent_.height, VK_FORMAT_D32_SFLOAT,
                                                   VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT}));
     vkGetSwapchainImagesKHR(dev, swapchain_, &count, nullptr);
-    std::vector<VkImage> swap_images(count);
-    vkGetSwapchainImagesKHR(dev, swapchain_, &count, swap_images.data());
-    for (VkImage image : swap_images) {
+    images_.assign(count, VK_NULL_HANDLE);
+    vkGetSwapchainImagesKHR(dev, swapchain_, &count, images_.data());
+    for (VkImage image : images_) {
         VkImageViewCreateInfo v{VK_STRUCTURE_TYPE_IMAGE_VIEW_CREATE_INFO};
         v.image = image;
         v.viewType = VK_IMAGE_VIEW_TYPE_2D;

@@ -63,6 +63,10 @@ public:
     VkRenderPass render_pass() const { return render_pass_; }
     VkExtent2D extent() const { return extent_; }
     VkPresentModeKHR mode() const { return mode_; }
+    VkFormat format() const { return pass_.colors.empty() ? VK_FORMAT_UNDEFINED : pass_.colors[0].format; }
+    VkImage image(uint32_t index) const { return images_[index]; }
+    // Whether window images can be copied out (screenshots).
+    bool readable() const { return readable_; }
     uint32_t recreations() const { return recreations_; }
 
 private:
@@ -80,6 +84,8 @@ private:
     VkExtent2D extent_{0, 0};
     RenderPassDesc pass_;
     VkRenderPass render_pass_ = VK_NULL_HANDLE;
+    std::vector<VkImage> images_;
+    bool readable_ = false;
     std::vector<VkImageView> views_;
     std::vector<VkFramebuffer> framebuffers_;
     std::vector<VkSemaphore> rendered_;  // one per image

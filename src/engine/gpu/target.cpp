@@ -100,50 +100,85 @@ struct Copy {
     Buffer buffer;
 };
 
-Result<Copy> record_copy(Context& ctx, Image& image, VkCommandBuffer cmd) {
-    const ImageDesc& d = image.desc();
-    uint32_t bpp = texel_size(d.format);
-    if (bpp == 0 || is_depth_format(d.format))
-        return Error(fmt::format("images of format {} cannot be read back", int(d.format)));
-    uint32_t pitch = (d.width * bpp + readback_row_alignment - 1) / readback_row_alignment * readback_row_alignment;
-    KELVA_TRY_ASSIGN(Buffer buffer, Buffer::create(ctx, VkDeviceSize(pitch) * d.height, VK_BUFFER_USAGE_TRANSFER_DST_BIT,
+void barrier(VkCommandBuffer cmd, VkImage image, VkImageLayout from, VkImageLayout to) {
+    VkImageMemoryBarrier2 b{VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER_2};
+    b.srcStageMask = VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT;
+    b.srcAccessMask = VK_ACCESS_2_MEMORY_WRITE_BIT;
+    b.dstStageMask = VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT;
+    b.dstAccessMask = VK_ACCESS_2_MEMORY_READ_BIT | VK_ACCESS_2_MEMORY_WRITE_BIT;
+    b.oldLayout = from;
+    b.newLayout = to;
+    b.srcQueueFamilyIndex = b.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+    b.image = image;
+    b.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+    VkDependencyInfo dep{VK_STRUCTURE_TYPE_DEPENDENCY_INFO};
+    dep.imageMemoryBarrierCount = 1;
+    dep.pImageMemoryBarriers = &b;
+    vkCmdPipelineBarrier2(cmd, &dep);
+}
+
+// Copies an image already in TRANSFER_SRC layout into a fresh readback buffer.
+Result<Copy> copy_out(Context& ctx, VkImage image, uint32_t width, uint32_t height, VkFormat format, VkCommandBuffer cmd) {
+    uint32_t bpp = texel_size(format);
+    if (bpp == 0 || is_depth_format(format))
+        return Error(fmt::format("images of format {} cannot be read back", int(format)));
+    uint32_t pitch = (width * bpp + readback_row_alignment - 1) / readback_row_alignment * readback_row_alignment;
+    KELVA_TRY_ASSIGN(Buffer buffer, Buffer::create(ctx, VkDeviceSize(pitch) * height, VK_BUFFER_USAGE_TRANSFER_DST_BIT,
                                                    MemoryUse::Readback));
-    image.transition(cmd, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL);
     VkBufferImageCopy region{};
     region.bufferRowLength = pitch / bpp;
     region.imageSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
-    region.imageExtent = {d.width, d.height, 1};
-    vkCmdCopyImageToBuffer(cmd, image.handle(), VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, buffer.handle(), 1, &region);
+    region.imageExtent = {width, height, 1};
+    vkCmdCopyImageToBuffer(cmd, image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, buffer.handle(), 1, &region);
     // Make the transfer visible to the host once the fence signals.
-    VkMemoryBarrier2 barrier{VK_STRUCTURE_TYPE_MEMORY_BARRIER_2};
-    barrier.srcStageMask = VK_PIPELINE_STAGE_2_COPY_BIT;
-    barrier.srcAccessMask = VK_ACCESS_2_TRANSFER_WRITE_BIT;
-    barrier.dstStageMask = VK_PIPELINE_STAGE_2_HOST_BIT;
-    barrier.dstAccessMask = VK_ACCESS_2_HOST_READ_BIT;
+    VkMemoryBarrier2 host{VK_STRUCTURE_TYPE_MEMORY_BARRIER_2};
+    host.srcStageMask = VK_PIPELINE_STAGE_2_COPY_BIT;
+    host.srcAccessMask = VK_ACCESS_2_TRANSFER_WRITE_BIT;
+    host.dstStageMask = VK_PIPELINE_STAGE_2_HOST_BIT;
+    host.dstAccessMask = VK_ACCESS_2_HOST_READ_BIT;
     VkDependencyInfo dep{VK_STRUCTURE_TYPE_DEPENDENCY_INFO};
     dep.memoryBarrierCount = 1;
-    dep.pMemoryBarriers = &barrier;
+    dep.pMemoryBarriers = &host;
     vkCmdPipelineBarrier2(cmd, &dep);
     return Copy{pitch, std::move(buffer)};
+}
+
+Result<Copy> record_copy(Context& ctx, Image& image, VkCommandBuffer cmd) {
+    const ImageDesc& d = image.desc();
+    if (texel_size(d.format) == 0 || is_depth_format(d.format))
+        return Error(fmt::format("images of format {} cannot be read back", int(d.format)));
+    image.transition(cmd, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL);
+    return copy_out(ctx, image.handle(), d.width, d.height, d.format, cmd);
+}
+
+// The result arrives when the frame that copied is done.
+Readback deliver_with_frame(Context& ctx, Copy copy, uint32_t width, uint32_t height, VkFormat format) {
+    auto state = std::make_shared<Readback::State>();
+    state->buffer = std::move(copy.buffer);
+    uint32_t pitch = copy.pitch;
+    std::weak_ptr<Readback::State> weak = state;
+    ctx.defer([weak, width, height, format, pitch] {
+        if (auto s = weak.lock()) {
+            s->pixels = unpack_rows(reinterpret_cast<const uint8_t*>(s->buffer.mapped()), width, height, pitch, format);
+            s->buffer.reset();
+            s->ready = true;
+        }
+    });
+    return Readback(state);
 }
 }  // namespace
 
 Result<Readback> read_image(Context& ctx, Image& image, VkCommandBuffer frame_cmd) {
     KELVA_TRY_ASSIGN(Copy copy, record_copy(ctx, image, frame_cmd));
-    Readback r;
-    r.state_ = std::make_shared<Readback::State>();
-    r.state_->buffer = std::move(copy.buffer);
-    ImageDesc d = image.desc();
-    uint32_t pitch = copy.pitch;
-    std::weak_ptr<Readback::State> weak = r.state_;
-    ctx.defer([weak, d, pitch] {
-        if (auto s = weak.lock()) {
-            s->pixels = unpack_rows(reinterpret_cast<const uint8_t*>(s->buffer.mapped()), d.width, d.height, pitch, d.format);
-            s->buffer.reset();
-            s->ready = true;
-        }
-    });
-    return r;
+    return deliver_with_frame(ctx, std::move(copy), image.desc().width, image.desc().height, image.desc().format);
+}
+
+Result<Readback> read_presented(Context& ctx, VkImage image, VkExtent2D extent, VkFormat format, VkCommandBuffer frame_cmd) {
+    barrier(frame_cmd, image, VK_IMAGE_LAYOUT_PRESENT_SRC_KHR, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL);
+    Result<Copy> copy = copy_out(ctx, image, extent.width, extent.height, format, frame_cmd);
+    barrier(frame_cmd, image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, VK_IMAGE_LAYOUT_PRESENT_SRC_KHR);
+    if (!copy) return std::move(copy).error();
+    return deliver_with_frame(ctx, std::move(copy).value(), extent.width, extent.height, format);
 }
 
 Result<Pixels> Readback::take() {

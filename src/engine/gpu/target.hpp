@@ -61,18 +61,25 @@ public:
     // The pixels once ready (moved out); an error before.
     kelva_base::Result<Pixels> take();
 
-private:
-    friend kelva_base::Result<Readback> read_image(Context&, Image&, VkCommandBuffer);
+    // Shared with the frame that fills it.
     struct State {
         bool ready = false;
         Pixels pixels;
         Buffer buffer;
     };
+    explicit Readback(std::shared_ptr<State> state) : state_(std::move(state)) {}
+    Readback() = default;
+
+private:
     std::shared_ptr<State> state_;
 };
 
 // Records a copy of `image` into the frame being recorded; the result arrives with the frame.
 kelva_base::Result<Readback> read_image(Context& ctx, Image& image, VkCommandBuffer frame_cmd);
+// Records a copy of a window image that the frame's pass left ready for presenting (and leaves
+// it so again).
+kelva_base::Result<Readback> read_presented(Context& ctx, VkImage image, VkExtent2D extent, VkFormat format,
+                                            VkCommandBuffer frame_cmd);
 // Copies `image` now and waits for it.
 kelva_base::Result<Pixels> read_image_now(Context& ctx, Image& image);
 

@@ -84,6 +84,25 @@ TEST(Present, WindowShowsTheClearColourThroughAResize) {
             SDL_GetWindowPosition(window, &x, &y);
             EXPECT_EQ(grab_expecting(server->display(), x + 32, y + 24, {51, 102, 153}), (std::array<int, 3>{51, 102, 153}));
 
+            // A screenshot of the window is the clear colour everywhere, at the window's size.
+            Screenshot shot;
+            Entity shot_entity = app.world().spawn(shot);
+            frames(2);
+            {
+                std::lock_guard lock(shot.result->mutex);
+                ASSERT_TRUE(shot.result->ready);
+                const Pixels& p = shot.result->pixels;
+                ASSERT_EQ(p.width, 64u);
+                ASSERT_EQ(p.height, 48u);
+                for (uint32_t y = 0; y < p.height; ++y)
+                    for (uint32_t x = 0; x < p.width; ++x) {
+                        const uint8_t* t = p.at(x, y);
+                        ASSERT_EQ((std::array<int, 4>{t[0], t[1], t[2], t[3]}), (std::array<int, 4>{51, 102, 153, 255}))
+                            << x << "," << y;
+                    }
+            }
+            (void)app.world().despawn(shot_entity);
+
             SDL_SetWindowSize(window, 100, 80);
             frames(4);
             EXPECT_EQ(device.window->extent().width, 100u);
