@@ -7,6 +7,7 @@
 #include <fmt/core.h>
 
 #include <algorithm>
+#include <unordered_set>
 #include <cstring>
 
 namespace kelva_engine::gpu {
@@ -63,6 +64,7 @@ struct GpuMesh {
 };
 
 struct GpuMaterial {
+    StandardMaterial source;  // prepared again when its texture changes
     Buffer uniform;
     BindGroup group;
     AlphaMode alpha_mode = AlphaMode::Opaque;
@@ -211,6 +213,7 @@ Result<std::optional<GpuMaterial>> prepare_material(RenderDevice& dev, RenderAss
         sampler = g->sampler;
     }
     GpuMaterial out;
+    out.source = m;
     out.alpha_mode = m.alpha_mode;
     out.double_sided = m.double_sided;
     float block[12] = {m.base_color[0], m.base_color[1], m.base_color[2], m.base_color[3],
@@ -235,6 +238,18 @@ void prepare_assets(World& render) {
     auto& images = render.resource<Extracted<as::Image>>();
     for (auto& e : images.events)
         if (e.kind == as::AssetEventKind::Unused || e.kind == as::AssetEventKind::Removed) ra.images.remove(e.id);
+    // Materials bound to an image that changes or goes are prepared again (or wait for it).
+    std::unordered_set<uint32_t> touched;
+    for (auto& e : images.events) touched.insert(e.id.index);
+    for (auto it = ra.materials.begin(); it != ra.materials.end();) {
+        const auto& tex = it->second.source.base_color_texture;
+        if (tex && touched.count(tex.id().index)) {
+            ra.waiting_materials.emplace_back(it->first, it->second.source);
+            it = ra.materials.erase(it);
+        } else {
+            ++it;
+        }
+    }
     for (auto& [id, image] : images.changed) {
         if (image.data.empty()) continue;  // camera targets carry no texels
         auto g = upload_image(*dev.ctx, image);

@@ -40,7 +40,7 @@ Result<ImageTarget> ImageTarget::create(Context& ctx, PipelineCache& cache, uint
 
 ImageTarget& ImageTarget::operator=(ImageTarget&& o) noexcept {
     if (this == &o) return *this;
-    this->~ImageTarget();
+    release_framebuffer();
     ctx_ = o.ctx_;
     color_ = std::move(o.color_);
     depth_ = std::move(o.depth_);
@@ -50,12 +50,13 @@ ImageTarget& ImageTarget::operator=(ImageTarget&& o) noexcept {
     return *this;
 }
 
-ImageTarget::~ImageTarget() {
-    if (framebuffer_) {
-        Context* ctx = ctx_;
-        VkFramebuffer fb = std::exchange(framebuffer_, VK_NULL_HANDLE);
-        ctx->defer([ctx, fb] { vkDestroyFramebuffer(ctx->device(), fb, nullptr); });
-    }
+ImageTarget::~ImageTarget() { release_framebuffer(); }
+
+void ImageTarget::release_framebuffer() {
+    if (!framebuffer_) return;
+    Context* ctx = ctx_;
+    VkFramebuffer fb = std::exchange(framebuffer_, VK_NULL_HANDLE);
+    ctx->defer([ctx, fb] { vkDestroyFramebuffer(ctx->device(), fb, nullptr); });
 }
 
 void ImageTarget::begin(VkCommandBuffer cmd, std::array<float, 4> clear) {

@@ -31,6 +31,7 @@ public:
     void end(VkCommandBuffer cmd);
 
 private:
+    void release_framebuffer();
     Context* ctx_ = nullptr;
     Image color_;
     Image depth_;

@@ -165,6 +165,40 @@ TEST_F(RenderWorldTest, TwoImagesFromOneSpecialisationConstant) {
     EXPECT_EQ(variants, 2) << "the alpha mode makes no variant of its own";
 }
 
+// Changing an image's sampler reaches the materials drawn with it: the readback shows the
+// switch from nearest to linear filtering and back.
+TEST_F(RenderWorldTest, SamplerChangeShowsInTheReadback) {
+    const float corners[3][2] = {{0, 0}, {8, 0}, {0, 8}};  // uv = pixel / 4 over a 4x1 target
+    auto result = camera(4, as::TextureFormat::Rgba8Unorm);
+    // Black then white: u = (x + 0.5) / 4 falls a quarter texel off the texel centres.
+    auto texture = store<as::Image>().add({2, 1, as::TextureFormat::Rgba8Unorm, {0, 0, 0, 255, 255, 255, 255, 255},
+                                           as::DefaultSampler{}});
+    StandardMaterial material;
+    material.base_color_texture = texture;
+    material.double_sided = true;
+    auto mat = store<StandardMaterial>().add(material);
+    auto mesh = store<as::Mesh>().add(triangle_mesh(corners, 4, true));
+    app.world().spawn(Mesh3d{mesh}, StandardMaterial3d{mat}, Transform{}, Visibility::Inherited);
+    auto row = [&](const Pixels& p) {
+        std::vector<int> out;
+        for (uint32_t x = 0; x < 4; ++x) out.push_back(p.at(x, 3)[0]);
+        return out;
+    };
+    EXPECT_EQ(row(frame(result)), (std::vector<int>{0, 0, 255, 255})) << "the default sampler is nearest";
+    as::SamplerDescriptor linear;
+    linear.mag_filter = linear.min_filter = as::Filter::Linear;
+    store<as::Image>().get_mut(texture.id())->sampler = linear;
+    std::vector<int> blended = row(frame(result));
+    EXPECT_EQ(blended[0], 0);
+    EXPECT_GT(blended[1], 0);
+    EXPECT_LT(blended[1], 128);
+    EXPECT_GT(blended[2], 128);
+    EXPECT_LT(blended[2], 255);
+    EXPECT_EQ(blended[3], 255);
+    store<as::Image>().get_mut(texture.id())->sampler = as::DefaultSampler{};
+    EXPECT_EQ(row(frame(result)), (std::vector<int>{0, 0, 255, 255}));
+}
+
 // Meshes dropped while their frame may still be drawing live on until it is done (validation
 // watches), and a mesh whose material waits for its texture is simply not drawn yet.
 TEST_F(RenderWorldTest, DroppedMeshesAndWaitingMaterials) {
