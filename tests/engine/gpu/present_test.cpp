@@ -59,6 +59,11 @@ TEST(Present, WindowShowsTheClearColourThroughAResize) {
             App app;
             auto surface = sdl_window_surface(window, mode);
             ASSERT_TRUE(surface.ok()) << surface.error().message();
+            // The window reports no drawable area while `hidden` is set, as a minimised one does.
+            auto hidden = std::make_shared<bool>(false);
+            surface->drawable_size = [inner = surface->drawable_size, hidden] {
+                return *hidden ? std::pair<uint32_t, uint32_t>{0, 0} : inner();
+            };
             auto module = RenderModule::create({.context = {.validation = true}, .window = std::move(surface).value()});
             if (!module) GTEST_SKIP() << "no Vulkan device to present with: " << module.error().chained();
             app.add_module(std::move(module).value());
@@ -102,6 +107,14 @@ TEST(Present, WindowShowsTheClearColourThroughAResize) {
                     }
             }
             (void)app.world().despawn(shot_entity);
+
+            // 0x0: nothing is drawn or presented, and the loop paces itself; then back.
+            *hidden = true;
+            frames(2);
+            EXPECT_FALSE(app.world().resource<window::FramePacing>().presented);
+            *hidden = false;
+            frames(2);
+            EXPECT_TRUE(app.world().resource<window::FramePacing>().presented);
 
             SDL_SetWindowSize(window, 100, 80);
             frames(4);
