@@ -183,30 +183,30 @@ Result<Pipeline> PipelineCache::pipeline(const PipelineDesc& d) {
     KELVA_TRY_ASSIGN(VkRenderPass pass, render_pass(d.pass));
 
     // Stages with their specialisation constants (all 32-bit).
-    struct Spec {
+    struct Constants {
         std::vector<VkSpecializationMapEntry> entries;
         std::vector<uint32_t> data;
         VkSpecializationInfo info{};
     };
-    Spec specs[2];
+    Constants constants[2];
     std::vector<VkPipelineShaderStageCreateInfo> stages;
-    auto add_stage = [&](const ShaderRef& ref, ShaderStage stage, VkShaderStageFlagBits bit, Spec& spec) -> kelva_base::Status {
+    auto add_stage = [&](const ShaderRef& ref, ShaderStage stage, VkShaderStageFlagBits bit, Constants& c) -> kelva_base::Status {
         KELVA_TRY_ASSIGN(VkShaderModule m, module(ref, stage));
         for (auto& [id, value] : ref.constants) {
-            spec.entries.push_back({id, uint32_t(spec.data.size() * 4), 4});
-            spec.data.push_back(value);
+            c.entries.push_back({id, uint32_t(c.data.size() * 4), 4});
+            c.data.push_back(value);
         }
-        spec.info = {uint32_t(spec.entries.size()), spec.entries.data(), spec.data.size() * 4, spec.data.data()};
+        c.info = {uint32_t(c.entries.size()), c.entries.data(), c.data.size() * 4, c.data.data()};
         VkPipelineShaderStageCreateInfo s{VK_STRUCTURE_TYPE_PIPELINE_SHADER_STAGE_CREATE_INFO};
         s.stage = bit;
         s.module = m;
         s.pName = "main";
-        s.pSpecializationInfo = spec.entries.empty() ? nullptr : &spec.info;
+        s.pSpecializationInfo = c.entries.empty() ? nullptr : &c.info;
         stages.push_back(s);
         return {};
     };
-    KELVA_TRY(add_stage(d.vertex, ShaderStage::Vertex, VK_SHADER_STAGE_VERTEX_BIT, specs[0]));
-    if (d.fragment) KELVA_TRY(add_stage(*d.fragment, ShaderStage::Fragment, VK_SHADER_STAGE_FRAGMENT_BIT, specs[1]));
+    KELVA_TRY(add_stage(d.vertex, ShaderStage::Vertex, VK_SHADER_STAGE_VERTEX_BIT, constants[0]));
+    if (d.fragment) KELVA_TRY(add_stage(*d.fragment, ShaderStage::Fragment, VK_SHADER_STAGE_FRAGMENT_BIT, constants[1]));
 
     std::vector<VkVertexInputBindingDescription> vbindings;
     std::vector<VkVertexInputAttributeDescription> vattrs;
