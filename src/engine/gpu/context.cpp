@@ -8,6 +8,11 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
 namespace kelva_engine::gpu {
 
 using kelva_base::Error;
@@ -27,6 +32,21 @@ AdapterType type_of(VkPhysicalDeviceType t) {
     default: return AdapterType::Other;
     }
 }
+#if defined(__SANITIZE_ADDRESS__)
+// Sanitizer builds keep every library loaded now (the Vulkan driver and layers among them)
+// until exit: the loader would unload them with the instance, and the leak checker could then
+// no longer tell their allocations from ours.
+void keep_libraries_loaded() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name && info->dlpi_name[0]) dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+#else
+void keep_libraries_loaded() {}
+#endif
 }  // namespace
 
 std::string_view adapter_type_name(AdapterType type) {
@@ -176,6 +196,7 @@ Result<std::unique_ptr<Context>> Context::create(const ContextOptions& options) 
     dinfo.ppEnabledExtensionNames = device_extensions.data();
     KELVA_TRY(check(vkCreateDevice(ctx->physical_, &dinfo, nullptr, &ctx->device_), "vkCreateDevice"));
     vkGetDeviceQueue(ctx->device_, ctx->queue_family_, 0, &ctx->queue_);
+    keep_libraries_loaded();
 
     ctx->allocator_ = std::make_unique<Allocator>(ctx->physical_, ctx->device_);
     ctx->samplers_ = std::make_unique<SamplerCache>(*ctx);

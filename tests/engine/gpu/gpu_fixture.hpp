@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <dlfcn.h>
 #include <filesystem>
 
 namespace kelva_test {
@@ -16,11 +15,6 @@ namespace kelva_test {
 inline void prefer_software_driver() {
     const char* lvp = "/usr/share/vulkan/icd.d/lvp_icd.x86_64.json";
     if (std::filesystem::exists(lvp)) setenv("VK_ICD_FILENAMES", lvp, 0);
-#if defined(__SANITIZE_ADDRESS__)
-    // The loader unloads the driver and the layer with the instance; kept loaded, the leak
-    // checker can name them (and the suppressions file match them).
-    for (const char* lib : {"libvulkan_lvp.so", "libVkLayer_khronos_validation.so"}) dlopen(lib, RTLD_NOW | RTLD_NODELETE);
-#endif
 }
 
 class GpuTest : public ::testing::Test {
