@@ -103,7 +103,7 @@ void BM_TexturedTriangle(benchmark::State& state) { run(state, true); }
 // The same triangle drawn by the render world into a 1280x720 window under Xvfb.
 void BM_WindowTriangle(benchmark::State& state) {
     std::string error;
-    auto server = kelva_fixtures::XvfbServer::start(190, "1280x720x24", error);
+    auto server = kelva_fixtures::XvfbServer::start(360, "1280x720x24", error);
     if (!server) {
         state.SkipWithError(("no private X server: " + error).c_str());
         return;

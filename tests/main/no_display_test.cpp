@@ -40,7 +40,7 @@ TEST(NoDisplay, WindowedRunIsRefused) {
 // A display but no Vulkan driver: the windowed run ends with status 1 and says why.
 TEST(NoDisplay, NoVulkanDeviceEndsTheWindowedRun) {
     std::string error;
-    auto server = kelva_fixtures::XvfbServer::start(170, "320x240x24", error);
+    auto server = kelva_fixtures::XvfbServer::start(330, "320x240x24", error);
     if (!server) GTEST_SKIP() << "no private X server: " << error;
     TempDir state;
     std::vector<std::string> env = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "KELVA_LOG", "SALTMERE_DIR",

@@ -45,7 +45,7 @@ std::array<int, 3> grab_expecting(const std::string& display, int x, int y, std:
 TEST(Present, WindowShowsTheClearColourThroughAResize) {
     KELVA_REQUIRE_TOOL("ffmpeg");
     std::string error;
-    auto server = kelva_fixtures::XvfbServer::start(140, std::to_string(screen_w) + "x" + std::to_string(screen_h) + "x24", error);
+    auto server = kelva_fixtures::XvfbServer::start(300, std::to_string(screen_w) + "x" + std::to_string(screen_h) + "x24", error);
     if (!server) GTEST_SKIP() << "no private X server: " << error;
     setenv("DISPLAY", server->display().c_str(), 1);
     kelva_test::prefer_software_driver();
@@ -78,8 +78,13 @@ TEST(Present, WindowShowsTheClearColourThroughAResize) {
                 }
                 finish_rendering(app);
             };
+            // The window system answers asynchronously: step frames until it has (bounded).
+            auto frames_until = [&](auto done) {
+                for (int i = 0; i < 40 && !done(); ++i) frames(1);
+                return done();
+            };
             frames(4);
-            EXPECT_TRUE(app.world().resource<window::FramePacing>().presented);
+            EXPECT_TRUE(frames_until([&] { return app.world().resource<window::FramePacing>().presented; }));
             VkPresentModeKHR chosen = device.window->mode();
             if (mode == PresentMode::AutoVsync)
                 EXPECT_TRUE(chosen == VK_PRESENT_MODE_FIFO_KHR || chosen == VK_PRESENT_MODE_FIFO_RELAXED_KHR);
@@ -92,10 +97,12 @@ TEST(Present, WindowShowsTheClearColourThroughAResize) {
             // A screenshot of the window is the clear colour everywhere, at the window's size.
             Screenshot shot;
             Entity shot_entity = app.world().spawn(shot);
-            frames(2);
+            ASSERT_TRUE(frames_until([&] {
+                std::lock_guard lock(shot.result->mutex);
+                return shot.result->ready;
+            }));
             {
                 std::lock_guard lock(shot.result->mutex);
-                ASSERT_TRUE(shot.result->ready);
                 const Pixels& p = shot.result->pixels;
                 ASSERT_EQ(p.width, 64u);
                 ASSERT_EQ(p.height, 48u);
@@ -113,11 +120,11 @@ TEST(Present, WindowShowsTheClearColourThroughAResize) {
             frames(2);
             EXPECT_FALSE(app.world().resource<window::FramePacing>().presented);
             *hidden = false;
-            frames(2);
-            EXPECT_TRUE(app.world().resource<window::FramePacing>().presented);
+            EXPECT_TRUE(frames_until([&] { return app.world().resource<window::FramePacing>().presented; }));
 
             SDL_SetWindowSize(window, 100, 80);
-            frames(4);
+            frames_until([&] { return device.window->extent().width == 100 && device.window->extent().height == 80; });
+            frames(2);
             EXPECT_EQ(device.window->extent().width, 100u);
             EXPECT_EQ(device.window->extent().height, 80u);
             EXPECT_GE(device.window->recreations(), 1u);
