@@ -66,7 +66,9 @@ TEST(ThreadStack, DefaultAndConfigured) {
         while (size < seen && !smallest_worker_stack.compare_exchange_weak(seen, size)) {
         }
     });
-    if (smallest_worker_stack.load() != SIZE_MAX) EXPECT_GE(smallest_worker_stack.load(), 16777216u);
+    if (smallest_worker_stack.load() != SIZE_MAX) {
+        EXPECT_GE(smallest_worker_stack.load(), 16777216u);
+    }
 
     EXPECT_EQ(kelva_app::parse_stack_size(std::string("abc")), std::nullopt);
     EXPECT_EQ(kelva_app::parse_stack_size(std::string("0")), std::nullopt);
