@@ -1,6 +1,7 @@
 #include "formats/gltf/texture_png.hpp"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <csetjmp>
 
@@ -84,7 +85,7 @@ bool write_png(Sink* sink, std::uint32_t width, std::uint32_t height, const std:
         return false;
     }
     png_set_write_fn(png, sink, write_to_sink, flush_nothing);
-    png_set_compression_level(png, fast ? 1 : 9);
+    png_set_compression_level(png, fast ? Z_BEST_SPEED : Z_DEFAULT_COMPRESSION);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, fast ? PNG_FILTER_NONE : PNG_ALL_FILTERS);
     png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
