@@ -123,13 +123,14 @@ public:
                                     std::optional<std::array<float, 3>> max = {});
 
     std::uint32_t material_for(const MaterialKey& key);
+    // The repeating or mirrored sampler, created on first use.
+    std::uint32_t sampler(bool mirrored);
     std::uint32_t bank_material(std::uint16_t bank, std::uint8_t image, bool terrain);
 
 private:
     // Appends to the buffer unless that would outgrow the limit; returns the offset.
     std::uint64_t append(std::span<const std::uint8_t> bytes, bool align);
     std::uint32_t default_material();
-    std::uint32_t sampler(bool mirrored);
     std::string primitive_extras(const ScenePrimitive& p) const;
 
     using Rgb = std::array<std::uint8_t, 3>;
