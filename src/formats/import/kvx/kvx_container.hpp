@@ -20,7 +20,7 @@ using Tag = std::array<std::uint8_t, 4>;
 
 // A message the parser would log; the caller decides where it goes.
 struct KvxLogLine {
-    enum class Level : std::uint8_t { Trace, Debug, Warn };
+    enum class Level : std::uint8_t { Trace, Debug, Info, Warn };
     Level level;
     std::string target;
     std::string message;
