@@ -50,8 +50,9 @@ std::int64_t bits(std::uint32_t word, unsigned lo, unsigned hi, bool is_signed) 
 
 std::array<float, 3> scene_position(std::int64_t x, std::int64_t y, std::uint32_t z_times_256) {
     const float s = std::bit_cast<float>(0x394CCCCDu);
-    const float px = static_cast<float>(-256 * x) * s;
-    const float py = static_cast<float>(-256 * y) * s;
+    // In double, exact for every map coordinate, so that 0 gives -0.0 as in the game.
+    const float px = static_cast<float>(-256.0 * static_cast<double>(x)) * s;
+    const float py = static_cast<float>(-256.0 * static_cast<double>(y)) * s;
     const float diff = 16777215.0f - static_cast<float>(z_times_256);
     const float pz = diff * -s;
     return {px, py, pz};

@@ -307,17 +307,18 @@ Matrix3 static_rotation(const std::array<std::int32_t, 9>& stored) {
     r[1][0] = 2 * (x * y + z * w), r[1][1] = 1 - 2 * (x * x + z * z), r[1][2] = 2 * (y * z - x * w);
     r[2][0] = 2 * (x * z - y * w), r[2][1] = 2 * (y * z + x * w), r[2][2] = 1 - 2 * (x * x + y * y);
 
-    // Intrinsic Y-Z-X angles of r = Ry(a) Rz(b) Rx(c); the sine is clamped so
-    // that an unnormalised r still yields angles.
-    auto finite_or_zero = [](float v) { return std::isfinite(v) ? v : 0.0f; };
-    const float sb = std::clamp(finite_or_zero(r[1][0]), -1.0f, 1.0f);
-    const float b = std::asin(sb);
+    // Intrinsic Y-Z-X angles of r = Ry(a) Rz(b) Rx(c). The middle angle comes
+    // from atan2, which stays exact near the poles and accepts an unnormalised r;
+    // non-finite entries count as 0.
+    auto e = [&](int row, int col) { return std::isfinite(r[row][col]) ? r[row][col] : 0.0f; };
+    const float cb = std::hypot(e(0, 0), e(2, 0));
+    const float b = std::atan2(e(1, 0), cb);
     float a, c;
-    if (std::fabs(sb) < 0.9999999f) {
-        a = std::atan2(-finite_or_zero(r[2][0]), finite_or_zero(r[0][0]));
-        c = std::atan2(-finite_or_zero(r[1][2]), finite_or_zero(r[1][1]));
+    if (cb > 1e-6f) {
+        a = std::atan2(-e(2, 0), e(0, 0));
+        c = std::atan2(-e(1, 2), e(1, 1));
     } else {
-        a = std::atan2(finite_or_zero(r[0][2]), finite_or_zero(r[2][2]));
+        a = std::atan2(e(0, 2), e(2, 2));
         c = 0;
     }
     // Ry(-a) Rz(b) Rx(-c) as a unit quaternion.
