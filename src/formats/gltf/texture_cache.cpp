@@ -9,8 +9,9 @@ namespace olvex::gltf::texture_cache {
 TextureCache::TextureCache(const std::map<std::uint16_t, std::span<const std::uint8_t>>& banks,
                            const olvex::import::col::ColPalette& palette, WarningSink warnings)
     : palette_(palette.flat()), warnings_(std::move(warnings)) {
-    for (const auto& [number, bytes] : banks) {
-        auto parsed = olvex::import::qvb::parse_qvb(bytes);
+    for (const auto& entry : banks) {
+        const std::uint16_t number = entry.first;
+        auto parsed = olvex::import::qvb::parse_qvb(entry.second);
         if (!parsed) {
             warn([&] { return fmt::format("Failed to parse pre-loaded TEXQVB.{:03}: {}", number, parsed.error().message()); });
             continue;
@@ -113,8 +114,9 @@ std::optional<PngTexture> TextureCache::encode_png(std::uint16_t bank, std::uint
 }
 
 void TextureCache::record_failure(std::uint16_t bank, std::uint8_t image, std::string message) {
-    const auto [it, fresh] = failures_.emplace(ImageKey{bank, image}, std::move(message));
-    if (!fresh) return;
+    const auto inserted = failures_.emplace(ImageKey{bank, image}, std::move(message));
+    if (!inserted.second) return;
+    const auto it = inserted.first;
     warn([&] {
         return fmt::format("Texture lookup failed for {}.{:03} image {}: {}; using white fallback material", "TEXQVB",
                            bank, image, it->second);
