@@ -28,6 +28,11 @@ std::string render_extras(const PlacedModel& p, const std::string& flat) {
     return out;
 }
 
+std::optional<Palette> palette_view(const ConversionSettings& settings) {
+    if (!settings.palette) return std::nullopt;
+    return Palette(*settings.palette);
+}
+
 }  // namespace
 
 void add_positioned_models(builder::SceneBuilder& b, const std::vector<PlacedModel>& placements,
@@ -94,7 +99,7 @@ OlvexResult<builder::SceneDocument> convert_world_terrain(const olvex::import::w
             b.nodes().push_back(builder::Node{.name = "Terrain", .mesh = mesh});
         }
     }
-    add_positioned_models(b, placements, settings.palette);
+    add_positioned_models(b, placements, palette_view(settings));
     if (b.nodes().empty()) return OlvexError::conversion("No terrain or positioned models found to convert");
     return b.finish();
 }
@@ -109,7 +114,7 @@ OlvexResult<builder::SceneDocument> convert_world_lights(const std::vector<Place
         log->push_back({olvex::import::kvx::KvxLogLine::Level::Trace, std::string(kLogTarget),
                         fmt::format("Converting {} positioned models to GLTF", placements.size())});
     builder::SceneBuilder b(settings.cache, settings.optimize_png);
-    add_positioned_models(b, placements, settings.palette);
+    add_positioned_models(b, placements, palette_view(settings));
     std::vector<builder::PointLight> points;
     for (std::size_t i = 0; i < lights.size(); ++i) {
         points.push_back({lights[i].name, lights[i].color, lights[i].range});

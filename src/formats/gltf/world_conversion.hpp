@@ -20,7 +20,7 @@ using olvex::import::kvx::positioning::SceneLight;
 
 struct ConversionSettings {
     texture_cache::TextureCache* cache = nullptr;  // textures off without one
-    std::optional<Palette> palette;
+    std::optional<std::array<std::uint8_t, 768>> palette;  // held here: the conversion sees a view of it
     bool optimize_png = false;
 };
 
