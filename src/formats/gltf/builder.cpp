@@ -193,6 +193,18 @@ std::string SceneBuilder::primitive_extras(const ScenePrimitive& p) const {
     return w.take();
 }
 
+std::uint64_t binary_size(const std::vector<ScenePrimitive>& primitives) {
+    std::uint64_t bytes = 0;
+    for (const ScenePrimitive& p : primitives)
+        bytes += 12 * (p.positions.size() + p.normals.size()) + 8 * p.texcoords.size() + 4 * p.indices.size() + 12;
+    return bytes;
+}
+
+void SceneBuilder::reserve_binary(std::uint64_t bytes) {
+    const std::uint64_t total = doc_.buffer.size() + bytes;
+    if (total <= binary_limit_) doc_.buffer.reserve(total);
+}
+
 std::uint32_t SceneBuilder::add_mesh(std::vector<ScenePrimitive> primitives) {
     Mesh mesh;
     std::vector<Vec2> uv;

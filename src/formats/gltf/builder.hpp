@@ -108,6 +108,8 @@ public:
 
     bool textures_enabled() const { return cache_ != nullptr; }
     std::uint32_t add_mesh(std::vector<ScenePrimitive> primitives);
+    // Room for `bytes` more of buffer data, so that it grows once instead of by doubling.
+    void reserve_binary(std::uint64_t bytes);
     std::string flat_metadata(std::uint16_t bank, std::uint8_t image, std::optional<FlatAttributes> attributes);
     // Nodes are appended by the scene assembly; a node's index is the count before it.
     std::vector<Node>& nodes() { return doc_.nodes; }
@@ -155,6 +157,9 @@ private:
     std::uint64_t binary_limit_ = kBinaryLimit;
     bool overflowed_ = false;
 };
+
+// The buffer bytes add_mesh stores for these primitives, padding included.
+std::uint64_t binary_size(const std::vector<ScenePrimitive>& primitives);
 
 // The document as compact JSON (glTF members only where they hold a value).
 std::string document_json(const SceneDocument& doc);

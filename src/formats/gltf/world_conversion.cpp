@@ -46,6 +46,9 @@ void add_positioned_models(builder::SceneBuilder& b, const std::vector<PlacedMod
         if (key && representative.emplace(*key, models.size()).second) models.emplace_back(*key, placements[i].model);
     }
     std::vector<NamedPrimitives> converted = build_primitives_parallel(models, palette, textures);
+    std::uint64_t bytes = 0;
+    for (const auto& entry : converted) bytes += builder::binary_size(entry.second);
+    b.reserve_binary(bytes);
 
     std::map<std::string, std::uint32_t> meshes;
     for (const PlacedModel& p : placements) {
@@ -95,6 +98,7 @@ OlvexResult<builder::SceneDocument> convert_world_terrain(const olvex::import::w
         auto primitives = build_terrain_primitives(sections, texture_set);
         if (!primitives) return std::move(primitives).error();
         if (!primitives->empty()) {
+            b.reserve_binary(builder::binary_size(*primitives));
             const std::uint32_t mesh = b.add_mesh(std::move(*primitives));
             b.nodes().push_back(builder::Node{.name = "Terrain", .mesh = mesh});
         }
