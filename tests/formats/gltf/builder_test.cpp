@@ -201,7 +201,8 @@ struct CachedScene {
         animated.delay_ms = -40;
         animated.frames[2][1] = 0;  // a later frame shows the key colour
         auto masked = kelva_fixtures::pattern_image(8, 2, 2, 0, 1);  // first pixel is index 0
-        files[12] = kelva_fixtures::texture_bank({kelva_fixtures::pattern_image(1, 4, 2), animated, masked});
+        auto flat = kelva_fixtures::pattern_image(9, 0, 2);  // width 0
+        files[12] = kelva_fixtures::texture_bank({kelva_fixtures::pattern_image(1, 4, 2), animated, masked, flat});
         std::map<std::uint16_t, std::span<const std::uint8_t>> spans;
         for (const auto& [n, bytes] : files) spans.emplace(n, bytes);
         olvex::import::col::ColPalette palette;
@@ -216,7 +217,7 @@ TEST(SceneMaterials, BankImages) {
     ASSERT_TRUE(b.textures_enabled());
     b.add_mesh({triangle(TextureKey{12, 1}, true), triangle(TerrainTextureKey{12, 1}), triangle(TextureKey{12, 1}, true),
                 triangle(TextureKey{12, 8}, true), triangle(TerrainTextureKey{12, 8}), triangle(TextureKey{12, 7}, true),
-                triangle(TextureKey{12, 99}, true), triangle(TextureKey{524, 1}, true)});
+                triangle(TextureKey{12, 99}, true), triangle(TextureKey{524, 1}, true), triangle(TextureKey{12, 9}, true)});
     auto doc = b.finish();
     ASSERT_TRUE(doc);
     const auto& p = doc->meshes[0].primitives;
@@ -245,13 +246,18 @@ TEST(SceneMaterials, BankImages) {
     EXPECT_EQ(m[p[6].material].texture, std::nullopt);
     EXPECT_EQ(m[p[6].material].name, std::nullopt);
     EXPECT_EQ(m[p[7].material].name, std::optional<std::string>("TEXQVB.012 / TEX001 (image 1)"));
-    EXPECT_EQ(scene.cache->referenced_images().size(), 5u);
+    EXPECT_EQ(scene.cache->referenced_images().size(), 6u);
     EXPECT_EQ(scene.cache->referenced_images().at({12, 1}), "model texture");
     // Texture coordinates divide by 16 x the image size (4 x 2).
     float uv[6];
     std::memcpy(uv, doc->buffer.data() + doc->buffer_views[doc->accessors[p[0].texcoord].buffer_view].offset, 24);
     EXPECT_EQ(uv[2], 2.0f);
     EXPECT_EQ(uv[5], -3.0f);
+    // A zero width divides by 16, not by 0; the image itself cannot be encoded.
+    std::memcpy(uv, doc->buffer.data() + doc->buffer_views[doc->accessors[p[8].texcoord].buffer_view].offset, 24);
+    EXPECT_EQ(uv[2], 8.0f);
+    EXPECT_EQ(uv[5], 1.0f - 128.0f / 32.0f);
+    EXPECT_EQ(m[p[8].material].texture, std::nullopt);
     EXPECT_EQ(b.flat_metadata(12, 1, std::nullopt),
               R"({"version":1,"texture_id":12,"image_id":1,"dimensions":[4,2],"texture_scale":1.0,"flags":1,"alpha":255})");
 }
