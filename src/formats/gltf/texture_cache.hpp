@@ -75,7 +75,7 @@ public:
     const std::map<ImageKey, std::string>& failures() const { return failures_; }
     const std::set<std::uint16_t>& loaded() const { return loaded_; }
     const Palette& palette() const { return palette_; }
-    const std::array<std::uint8_t, 3> key_colour() const { return {palette_[0], palette_[1], palette_[2]}; }
+    std::array<std::uint8_t, 3> key_colour() const { return {palette_[0], palette_[1], palette_[2]}; }
 
 private:
     void warn(const std::function<std::string()>& text) const;
