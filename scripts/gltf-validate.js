@@ -1,6 +1,6 @@
 #!/usr/bin/env node
 // Validates one binary glTF file with the Khronos validator module installed
-// globally by npm, printing its issue counts and messages as one JSON line.
+// globally by npm, printing its error and warning counts and its error messages as one JSON line.
 // Exit status: 0 when it ran (whatever it found), 2 when it could not run.
 const fs = require('fs');
 const path = require('path');

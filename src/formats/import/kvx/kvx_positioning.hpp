@@ -85,7 +85,7 @@ struct LoadedMap {
 OlvexResult<LoadedMap> load_kvx_with_placements(Bytes map_bytes, const Registry& registry,
                                                 std::optional<std::string_view> map_stem, KvxLog* log = nullptr);
 
-// The pieces of placement, for the export's player model and for tests.
+// The steps of placement, for the export's player model and for tests.
 // 2048 angle units to a full turn; only the low 11 bits count.
 float angle_radians(std::uint32_t word);
 Matrix3 rotation_x(float t);
