@@ -10,6 +10,8 @@
 #include "engine/log.hpp"
 #include "app/native_install.hpp"
 #include "app/process.hpp"
+#include "assets/disc/music.hpp"
+#include "assets/source/cache_output.hpp"
 #include "base/json.hpp"
 #include "main/session/slots.hpp"
 
@@ -90,7 +92,12 @@ Status run_modes(const Args& args) {
     if (choices.install) {
         KELVA_TRY(kelva_assets::source::validate_cache_dir(choices.install->root, kelva_app::local_state_cache_dir()));
     }
-    if (args.export_startup || args.export_all_worlds) return not_available("exporting the CD music tracks");
+    // The music goes into the cache before any export job, also beside --export-scene.
+    if (args.export_startup || args.export_all_worlds) {
+        KELVA_TRY_ASSIGN(kelva_assets::source::CacheFolder cache,
+                         kelva_assets::source::CacheFolder::open(*choices.install, kelva_app::local_state_cache_dir()));
+        KELVA_TRY(kelva_assets::disc::export_music(*choices.install, cache));
+    }
     choices.fidelity = compute_fidelity(settings.fidelity, args.game);
 
     if (args.export_scene) return not_available("exporting a scene");

@@ -42,7 +42,7 @@ constexpr std::size_t kMaxWorldIniBytes = std::size_t{64} << 20;
 
 }  // namespace
 
-kelva_base::Result<WorldIni> load_world_ini(const std::filesystem::path& install_root) {
+kelva_base::Result<std::string> read_world_ini_text(const std::filesystem::path& install_root) {
     std::optional<std::string> text;
     std::filesystem::path path;
     for (const char* name : {"WORLD.INI", "world.ini"}) {
@@ -57,7 +57,12 @@ kelva_base::Result<WorldIni> load_world_ini(const std::filesystem::path& install
     if (!text) return Error("missing WORLD.INI");
     if (!kelva_base::valid_utf8(*text))
         return Error("stream did not contain valid UTF-8").context("reading " + path.string());
-    return olvex::import::world_ini::parse_world_ini(*text);
+    return std::move(*text);
+}
+
+kelva_base::Result<WorldIni> load_world_ini(const std::filesystem::path& install_root) {
+    KELVA_TRY_ASSIGN(std::string text, read_world_ini_text(install_root));
+    return olvex::import::world_ini::parse_world_ini(text);
 }
 
 kelva_base::Result<WorldIniEntry> resolve_scene_id(const WorldIni& worlds, std::string_view scene) {

@@ -17,6 +17,7 @@ using olvex::import::world_ini::WorldIni;
 using olvex::import::world_ini::WorldIniEntry;
 
 // WORLD.INI (or world.ini) of the install root; "missing WORLD.INI" when neither exists.
+kelva_base::Result<std::string> read_world_ini_text(const std::filesystem::path& install_root);
 kelva_base::Result<WorldIni> load_world_ini(const std::filesystem::path& install_root);
 
 // A scene argument of ASCII letters, digits and '_': a number that fits 32

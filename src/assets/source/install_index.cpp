@@ -107,12 +107,18 @@ Result<InstallIndex> index_install(const install::GameInstall& install) {
 }
 
 Result<ByteBuffer> InstallIndex::read_range(std::string_view name, std::uint64_t offset, std::uint64_t length) const {
-    KELVA_TRY_ASSIGN(const SourceEntry* entry, entry_for_range(name, offset, length));
+    // Checked before the buffer exists: the length comes from the caller.
+    KELVA_TRY(entry_for_range(name, offset, length));
+    ByteBuffer bytes(static_cast<std::size_t>(length));
+    KELVA_TRY(read_range_into(name, offset, bytes));
+    return bytes;
+}
+
+Status InstallIndex::read_range_into(std::string_view name, std::uint64_t offset, std::span<std::uint8_t> out) const {
+    KELVA_TRY_ASSIGN(const SourceEntry* entry, entry_for_range(name, offset, out.size()));
     auto path = files_.find(entry->name);
     if (path == files_.end()) return Error("original source disappeared");
-    ByteBuffer bytes(static_cast<std::size_t>(length));
-    KELVA_TRY(kelva_base::read_file_range(path->second, offset, bytes));
-    return bytes;
+    return kelva_base::read_file_range(path->second, offset, out);
 }
 
 }  // namespace kelva_assets::source

@@ -31,6 +31,8 @@ public:
     const std::vector<SourceEntry>& index() const override { return sources_; }
     kelva_base::Result<ByteBuffer> read_range(std::string_view name, std::uint64_t offset,
                                               std::uint64_t length) const override;
+    kelva_base::Status read_range_into(std::string_view name, std::uint64_t offset,
+                                       std::span<std::uint8_t> out) const override;
 
     bool operator==(const InstallIndex& other) const { return entries_ == other.entries_ && files_ == other.files_; }
 

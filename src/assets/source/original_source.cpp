@@ -1,5 +1,7 @@
 #include "assets/source/original_source.hpp"
 
+#include <algorithm>
+
 #include "base/utf8.hpp"
 #include "formats/import/ini_text.hpp"
 
@@ -34,6 +36,13 @@ Result<const SourceEntry*> OriginalSource::entry_for_range(std::string_view name
     if (offset > entry->size || length > entry->size - offset)
         return Error(std::string(name) + ": range outside original file");
     return entry;
+}
+
+Status OriginalSource::read_range_into(std::string_view name, std::uint64_t offset, std::span<std::uint8_t> out) const {
+    KELVA_TRY_ASSIGN(ByteBuffer bytes, read_range(name, offset, out.size()));
+    if (bytes.size() != out.size()) return Error("truncated original-file range");
+    std::copy(bytes.begin(), bytes.end(), out.begin());
+    return {};
 }
 
 Result<ByteBuffer> OriginalSource::read(std::string_view name) const {

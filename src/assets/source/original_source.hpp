@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,6 +51,10 @@ public:
     // `length` bytes from `offset` of the entry matching `name` (A-Z folded).
     virtual kelva_base::Result<ByteBuffer> read_range(std::string_view name, std::uint64_t offset,
                                                       std::uint64_t length) const = 0;
+    // The same range read into the caller's buffer (`out.size()` bytes), for
+    // large reads that already have their final place.
+    virtual kelva_base::Status read_range_into(std::string_view name, std::uint64_t offset,
+                                               std::span<std::uint8_t> out) const;
     // The whole file, up to 512 MiB.
     virtual kelva_base::Result<ByteBuffer> read(std::string_view name) const;
     // The whole file as UTF-8 text, same limit.
