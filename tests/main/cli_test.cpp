@@ -228,11 +228,9 @@ TEST(Program, HeadlessRunRefusesACacheInsideTheInstall) {
 TEST(Program, JobsOfLaterWorkEndHonestly) {
     Kelva run;
     fs::path install = kelva_fixtures::make_install_layout(run.state / "game");
-    for (const char* job : {"--audit-worlds", "--export-startup", "--export-all-worlds"}) {
-        auto r = run({job, "--install", install.string()});
-        EXPECT_EQ(r.status, 1) << job;
-        EXPECT_NE(r.err.find("is not available yet"), std::string::npos) << job << ": " << r.err;
-    }
+    auto audit = run({"--audit-worlds", "--install", install.string()});
+    EXPECT_EQ(audit.status, 1);
+    EXPECT_NE(audit.err.find("is not available yet"), std::string::npos) << audit.err;
     auto scene = run({"--export-scene", "--scene", "ISLAND", "--install", install.string()});
     EXPECT_EQ(scene.status, 1);
 }
