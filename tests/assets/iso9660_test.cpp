@@ -196,10 +196,10 @@ TEST_P(IsoBothReaders, TheDirectoryEndsAtItsSizeNotAtTheSector) {
     IsoBuilder iso;
     iso.file("A.BIN;1", 20, "a");
     iso.record({"HIDDEN.BIN;1", 21, 1, 0});
-    iso.root_size = 34 * 2 + 42;  // ".", ".." and A.BIN only
+    iso.root_size = 34 * 2 + 40;  // ".", ".." and A.BIN;1 only
     EXPECT_EQ(lookup_error(iso, "a.bin", GetParam()), "ok");
-    EXPECT_EQ(lookup_error(iso, "hidden.bin", GetParam()), "InvalidData: CD image: invalid directory record");
-    iso.root_size = 34 * 2 + 42 + 1;  // the next record starts inside but runs past the size
+    EXPECT_EQ(lookup_error(iso, "hidden.bin", GetParam()), "NotFound: CD image: missing hidden.bin");
+    iso.root_size = 34 * 2 + 40 + 1;  // the next record starts inside but runs past the size
     EXPECT_EQ(lookup_error(iso, "hidden.bin", GetParam()), "InvalidData: CD image: invalid directory record");
 }
 
