@@ -10,8 +10,10 @@
 // system's last run.
 //
 // A walk (each() or a range-for) starts at the smallest storage the query requires and probes the
-// others per entity (an entity disabled during a walk may still be visited by it). While it runs, adding or removing a component the query reads or requires is a
-// fatal error: the walk holds references into those storages.
+// others per entity (an entity disabled during a walk may still be visited by it). While it runs,
+// adding or removing a component the query reads or requires is a fatal error: the walk holds
+// references into those storages. A system names each component once if it writes it: two terms
+// or queries of which one writes the same component are refused when the system is initialised.
 #include "base/error.hpp"
 #include "engine/ecs/world.hpp"
 

@@ -9,8 +9,8 @@
 // (the absence as an error value), Query<...>, Commands, MessageReader<T>, MessageWriter<T>
 // (need add_message<T>()), Local<T> (per-system state), RemovedComponents<T>, World& (the whole
 // world: beside it a system takes only Local and In), In<T> (first parameter: the input of a
-// one-shot system), and parameter groups declared with KELVA_PARAM_GROUP. A system may return nothing, bool (run conditions), a Status (an error is
-// logged), or any value (one-shot systems).
+// one-shot system), and parameter groups declared with KELVA_PARAM_GROUP. A system may return
+// nothing, bool (run conditions), a Status (an error is logged), or any value (one-shot systems).
 #include "engine/ecs/param_group_macros.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/system_base.hpp"

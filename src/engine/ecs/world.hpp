@@ -4,9 +4,9 @@
 // pools, named threads) hand their results back through channels instead of touching it.
 #include "base/error.hpp"
 #include "engine/ecs/entity.hpp"
-#include "engine/ecs_fwd.hpp"
 #include "engine/ecs/messages.hpp"
 #include "engine/ecs/type_info.hpp"
+#include "engine/ecs_fwd.hpp"
 
 #include <cstdint>
 #include <functional>
@@ -70,7 +70,6 @@ public:
     // leave them dangling, so it is a fatal error instead.
     void begin_walk() { ++walkers_; }
     void end_walk() { --walkers_; }
-    bool walked() const { return walkers_ != 0; }
     Tick* added_ticks() { return added_.data(); }
     Tick* changed_ticks() { return changed_.data(); }
 
