@@ -1,0 +1,58 @@
+#pragma once
+// The one JSON form of the sound cache records: the bank and dialogue writers
+// and the cache readers share these declarations.
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "assets/sound/records.hpp"
+#include "base/json_record.hpp"
+
+namespace kelva_base::json {
+
+template <>
+struct Record<kelva_assets::sound::SoundEffect> {
+    using T = kelva_assets::sound::SoundEffect;
+    static constexpr std::string_view name = "SoundEffect";
+    static constexpr auto fields = std::make_tuple(field("repetitions", &T::repetitions), field("sample_rate", &T::sample_rate),
+                                                   field("channels", &T::channels), field("bits_per_sample", &T::bits_per_sample),
+                                                   field("base_volume", &T::base_volume));
+};
+
+// Rows of numbers; reading checks the shape.
+template <>
+struct Codec<kelva_assets::sound::SurfaceSounds> {
+    using T = kelva_assets::sound::SurfaceSounds;
+    template <class Src>
+    static bool read(Src& s, T& out) {
+        std::vector<kelva_assets::sound::SurfaceRow> rows;
+        if (!json::read(s, rows)) return false;
+        auto table = kelva_assets::sound::validate_surface_sounds(std::move(rows));
+        if (!table) return s.fail(table.error().message());
+        out = std::move(table).value();
+        return true;
+    }
+    static void write(Writer& w, const T& v) { json::write(w, v.rows()); }
+    static Value to_value(const T& v) { return json::to_value(v.rows()); }
+};
+
+template <>
+struct Record<kelva_assets::sound::DialogueVoice> {
+    using T = kelva_assets::sound::DialogueVoice;
+    static constexpr std::string_view name = "DialogueVoice";
+    static constexpr auto fields = std::make_tuple(
+        field("audio", &T::audio), field("base_volume", &T::base_volume), field("sample_rate", &T::sample_rate),
+        field("channels", &T::channels), field("bits_per_sample", &T::bits_per_sample), field("loop_flag", &T::loop_flag),
+        field("loop_offset", &T::loop_offset), field("loop_end", &T::loop_end), field("lifetime", &T::lifetime));
+};
+
+template <>
+struct Record<kelva_assets::sound::DialogueEntry> {
+    using T = kelva_assets::sound::DialogueEntry;
+    static constexpr std::string_view name = "DialogueEntry";
+    static constexpr auto fields = std::make_tuple(field("version", &T::version), field("label", &T::label),
+                                                   field("text", &T::text), field("text_lifetime", &T::text_lifetime),
+                                                   field("voice", &T::voice));
+};
+
+}  // namespace kelva_base::json
