@@ -5,6 +5,8 @@
 #include <tuple>
 #include <vector>
 
+#include "assets/disc/music.hpp"
+#include "assets/sound/bank.hpp"
 #include "assets/sound/records.hpp"
 #include "base/json_record.hpp"
 
@@ -53,6 +55,26 @@ struct Record<kelva_assets::sound::DialogueEntry> {
     static constexpr auto fields = std::make_tuple(field("version", &T::version), field("label", &T::label),
                                                    field("text", &T::text), field("text_lifetime", &T::text_lifetime),
                                                    field("voice", &T::voice));
+};
+
+template <>
+struct Record<kelva_assets::disc::MusicSettings> {
+    using T = kelva_assets::disc::MusicSettings;
+    static constexpr std::string_view name = "MusicSettings";
+    static constexpr auto fields =
+        std::make_tuple(field("enabled", &T::enabled), field("volume", &T::volume), field("world_tracks", &T::world_tracks));
+};
+
+// A bank without music (member absent, null, or the array form cut off there) carries none.
+template <>
+struct Record<kelva_assets::sound::SoundBank> {
+    using T = kelva_assets::sound::SoundBank;
+    static constexpr std::string_view name = "SoundBank";
+    static constexpr auto fields = std::make_tuple(
+        field("effects", &T::effects), field("surface_sounds", &T::surface_sounds),
+        defaulted("music", &T::music, [] { return std::optional<kelva_assets::disc::MusicSettings>{}; }),
+        field("enabled", &T::enabled), field("speech", &T::speech), field("subtitles", &T::subtitles),
+        field("master_volume", &T::master_volume), field("sound_distance", &T::sound_distance));
 };
 
 }  // namespace kelva_base::json
