@@ -43,3 +43,22 @@ TEST(CheatFileRecord, TheEmptyFileIsZeros) {
     EXPECT_EQ(empty.slots()[12].name, "yeahbaby");
     EXPECT_EQ(encode_cheat_file(empty).value(), std::vector<std::uint8_t>(256, 0));
 }
+
+TEST(CheatFileRecord, DuplicateNamesAndReplacementCounts) {
+    CheatFile file({{"task", 1}, {"task", 2}, {std::nullopt, 3}});
+    EXPECT_EQ(file.get("task"), 1u);
+    ASSERT_TRUE(file.set("task", 9));
+    EXPECT_EQ(file.values(), (std::vector<std::uint32_t>{9, 2, 3}));
+    EXPECT_EQ(file.get("Task"), std::nullopt);  // names compare byte for byte
+    const CheatFile before = file;
+    for (std::size_t count : {2u, 4u}) {
+        auto replaced = file.with_values(std::vector<std::uint32_t>(count, 5));
+        ASSERT_FALSE(replaced.ok()) << count;
+        EXPECT_EQ(replaced.error().message(), "cheat replacement slot count differs");
+    }
+    EXPECT_EQ(file, before);
+    auto replaced = file.with_values(std::vector<std::uint32_t>{7, 8, 9});
+    ASSERT_TRUE(replaced.ok());
+    EXPECT_EQ(replaced->slots()[1], (CheatSlot{"task", 8}));
+    EXPECT_EQ(replaced->slots()[2], (CheatSlot{std::nullopt, 9}));
+}
