@@ -10,32 +10,10 @@
 #include "assets/dialogue/dialogue_file.hpp"
 #include "assets/hud_export/ykd_index.hpp"
 #include "formats/import/ykd.hpp"
-
-namespace {
-
-class Bytes final : public kelva_assets::source::OriginalSource {
-public:
-    explicit Bytes(std::vector<std::uint8_t> content) : content_(std::move(content)) {
-        entries_.push_back({"speech/ENGLISH.YKD", "memory", content_.size()});
-    }
-    const std::vector<kelva_assets::source::SourceEntry>& index() const override { return entries_; }
-    kelva_base::Result<kelva_assets::source::ByteBuffer> read_range(std::string_view name, std::uint64_t offset,
-                                                                    std::uint64_t length) const override {
-        KELVA_TRY_ASSIGN(const auto* entry, entry_for_range(name, offset, length));
-        (void)entry;
-        return kelva_assets::source::ByteBuffer(content_.begin() + static_cast<std::ptrdiff_t>(offset),
-                                                content_.begin() + static_cast<std::ptrdiff_t>(offset + length));
-    }
-
-private:
-    std::vector<std::uint8_t> content_;
-    std::vector<kelva_assets::source::SourceEntry> entries_;
-};
-
-}  // namespace
+#include "one_file_install.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const Bytes source(std::vector<std::uint8_t>(data, data + size));
+    const kelva_fuzz::OneFileInstall source("speech/ENGLISH.YKD", std::vector<std::uint8_t>(data, data + size));
     auto file = kelva_assets::dialogue::open_dialogue_file(source, "SPEECH/english.ykd");
     if (!file) return 0;
     const auto whole = olvex::import::ykd::parse_ykd({data, size});

@@ -9,29 +9,7 @@
 #include <vector>
 
 #include "assets/source/range_reader.hpp"
-
-namespace {
-
-class Bytes final : public kelva_assets::source::OriginalSource {
-public:
-    explicit Bytes(std::vector<std::uint8_t> content) : content_(std::move(content)) {
-        entries_.push_back({"disc/game.gog", "memory", content_.size()});
-    }
-    const std::vector<kelva_assets::source::SourceEntry>& index() const override { return entries_; }
-    kelva_base::Result<kelva_assets::source::ByteBuffer> read_range(std::string_view name, std::uint64_t offset,
-                                                                    std::uint64_t length) const override {
-        KELVA_TRY_ASSIGN(const auto* entry, entry_for_range(name, offset, length));
-        (void)entry;
-        return kelva_assets::source::ByteBuffer(content_.begin() + static_cast<std::ptrdiff_t>(offset),
-                                                content_.begin() + static_cast<std::ptrdiff_t>(offset + length));
-    }
-
-private:
-    std::vector<std::uint8_t> content_;
-    std::vector<kelva_assets::source::SourceEntry> entries_;
-};
-
-}  // namespace
+#include "one_file_install.hpp"
 
 // Input: a command count byte, then 5-byte commands (u24 position modulo
 // the file size, u16 length), then the file, repeated past 1 MiB so a window
@@ -45,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t file_size = body_size == 0 ? 0 : (1u << 20) + 4096 + body_size % 97;
     std::vector<std::uint8_t> file(file_size);
     for (std::size_t i = 0; i < file_size; ++i) file[i] = body[i % body_size] ^ static_cast<std::uint8_t>(i >> 20);
-    const Bytes source(file);
+    const kelva_fuzz::OneFileInstall source("disc/game.gog", file);
     auto reader = kelva_assets::source::open_original_range_reader(source, "DISC/game.gog");
     if (!reader) std::abort();
     std::vector<std::uint8_t> buf;
