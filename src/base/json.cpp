@@ -318,6 +318,54 @@ bool Reader::float_from_text(const char* start, bool negative, Number& out, bool
     return true;
 }
 
+// A skipped number is never converted: only its grammar is checked, so no
+// range applies, and a number cut short by the end is as invalid as one cut by
+// any other byte.
+bool Reader::skip_number() {
+    const char* p = p_;
+    const char* const end = end_;
+    if (*p == '-') ++p;
+    if (p == end) {
+        p_ = p;
+        return fail_here("invalid number");
+    }
+    if (*p == '0') {
+        ++p;
+        if (p < end && is_digit(*p)) {
+            p_ = p;
+            return fail_peek("invalid number");
+        }
+    } else if (is_digit(*p)) {
+        while (p < end && is_digit(*p)) ++p;
+    } else {
+        p_ = p + 1;
+        return fail_here("invalid number");
+    }
+    if (p < end && *p == '.') {
+        ++p;
+        if (p == end || !is_digit(*p)) {
+            p_ = p;
+            return fail_peek("invalid number");
+        }
+        while (p < end && is_digit(*p)) ++p;
+    }
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        ++p;
+        if (p < end && (*p == '+' || *p == '-')) ++p;
+        if (p == end) {
+            p_ = p;
+            return fail_here("invalid number");
+        }
+        if (!is_digit(*p)) {
+            p_ = p + 1;
+            return fail_here("invalid number");
+        }
+        while (p < end && is_digit(*p)) ++p;
+    }
+    p_ = p;
+    return true;
+}
+
 // ---------------------------------------------------------------- strings
 
 bool Reader::parse_hex4(std::uint32_t& out) {
@@ -583,8 +631,7 @@ bool Reader::skip_value() {
             }
             default:
                 if (c == '-' || is_digit(static_cast<char>(c))) {
-                    Number n;
-                    if (!parse_number(n)) return false;
+                    if (!skip_number()) return false;
                     break;
                 }
                 return fail_peek("expected value");

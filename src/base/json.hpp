@@ -411,6 +411,7 @@ private:
     bool utf8_sequence();
     bool float_from_text(const char* start, bool negative, Number& out, bool scanned = false);
     bool float_tail(const char* start, bool negative, std::uint64_t sig, Number& out);
+    bool skip_number();
     bool read_value_impl(Value& out, bool sorted);
 
     const char* begin_;

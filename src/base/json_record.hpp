@@ -818,9 +818,10 @@ bool read_external_frame(Src& s, const std::string_view* names, std::size_t coun
         if (c != '{') return r.fail_peek("expected value");
         if (!r.enter()) return false;
         c = r.peek();
+        // The key names the variant: read as a value, so anything else is a type error.
         if (c == '}') return r.fail_peek("expected value");
-        if (c < 0) return r.fail_peek("EOF while parsing an object");
-        if (c != '"') return r.fail_peek("key must be a string");
+        if (c < 0) return r.fail_peek("EOF while parsing a value");
+        if (c != '"') return r.fail_invalid_type("variant identifier");
         std::string_view name;
         if (!r.parse_string(name)) return false;
         std::size_t idx = find_name(name, names, count);

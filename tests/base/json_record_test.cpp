@@ -327,6 +327,8 @@ TEST(JsonRecord, ObjectAndArrayFormsReadTheSame) {
         " [ 256 , 1 , 8 ] \r\n",
         "{\"frame_scale\":256,\"extra\":{\"a\":[1,2,{\"b\":null}]},\"nominal_ticks\":1,\"fine_ticks\":8}",
         "{\"fr\\u0061me_scale\":256,\"nominal_ticks\":1,\"fine_ticks\":8,\"Frame_scale\":\"skipped\"}",
+        // A skipped value is checked for grammar, never converted: no range applies.
+        "{\"x\":1e400,\"frame_scale\":256,\"y\":[-1e-99999,0.5E+400],\"nominal_ticks\":1,\"fine_ticks\":8}",
     };
     for (const char* f : forms) {
         auto r = json::read_document<ClockStep>(f);
@@ -354,6 +356,10 @@ TEST(JsonRecord, RecordFrameErrors) {
         {"object trailing comma", "{\"frame_scale\":1,}", "trailing comma at line 1 column 18"},
         {"bad skipped value", "{\"x\":[1,,2]}", "expected value at line 1 column 9"},
         {"skipped trailing comma", "{\"x\":[1,2,]}", "trailing comma at line 1 column 11"},
+        {"skipped number cut after minus", "{\"x\":-", "invalid number at line 1 column 6"},
+        {"skipped number cut after point", "{\"x\":1.", "invalid number at line 1 column 7"},
+        {"skipped number cut after exponent", "{\"x\":1e", "invalid number at line 1 column 7"},
+        {"field number cut after minus", "{\"frame_scale\":-", "EOF while parsing a value at line 1 column 16"},
         {"field type error", "{\"frame_scale\":\"256\"}", "invalid type: string \"256\", expected u32 at line 1 column 20"},
         {"field null", "{\"frame_scale\":null}", "invalid type: null, expected u32 at line 1 column 19"},
         {"field array", "{\"frame_scale\":[1]}", "invalid type: sequence, expected u32 at line 1 column 15"},
@@ -580,7 +586,7 @@ TEST(JsonEnum, UnitEnums) {
     EXPECT_EQ(stage("{\"Main\":1}"), "invalid type: integer `1`, expected unit at line 1 column 18");
     EXPECT_EQ(stage("{\"Main\":null,\"Interrupt\":null}"), "expected value at line 1 column 22");
     EXPECT_EQ(stage("{}"), "expected value at line 1 column 11");
-    EXPECT_EQ(stage("{1:null}"), "key must be a string at line 1 column 11");
+    EXPECT_EQ(stage("{1:null}"), "invalid type: integer `1`, expected variant identifier at line 1 column 11");
     EXPECT_EQ(stage("0"), "expected value at line 1 column 10");
     EXPECT_EQ(stage("null"), "expected value at line 1 column 10");
     EXPECT_EQ(stage("{\"Main\":nul"), "expected ident at line 1 column 21");
@@ -592,6 +598,21 @@ TEST(JsonEnum, UnitEnums) {
     EXPECT_EQ(mode("null"), "ok");
     EXPECT_EQ(json::to_compact(*json::read_document<EnumHolder>("{\"stage\":\"Interrupt\",\"mode\":{\"modern\":null}}")),
               "{\"stage\":\"Interrupt\",\"mode\":\"modern\",\"model\":null,\"operation\":null,\"value\":null,\"elapsed\":null,\"actor\":null}");
+}
+
+TEST(JsonEnum, ExternalTagIsReadAsAValue) {
+    // The member after '{' names the variant: it is a value of its own, not an object key.
+    check_table<EnumHolder>({
+        {"end after brace", "{\"stage\":{", "EOF while parsing a value at line 1 column 10"},
+        {"end after brace and blank", "{\"model\": { ", "EOF while parsing a value at line 1 column 12"},
+        {"integer tag", "{\"stage\":{1:null}}", "invalid type: integer `1`, expected variant identifier at line 1 column 11"},
+        {"negative tag", "{\"model\":{-2.5:null}}", "invalid type: floating point `-2.5`, expected variant identifier at line 1 column 14"},
+        {"list tag", "{\"stage\":{[]:null}}", "invalid type: sequence, expected variant identifier at line 1 column 10"},
+        {"null tag", "{\"model\":{null:1}}", "invalid type: null, expected variant identifier at line 1 column 14"},
+        {"boolean tag", "{\"stage\":{true}}", "invalid type: boolean `true`, expected variant identifier at line 1 column 14"},
+        {"no value at all", "{\"stage\":{x}}", "expected value at line 1 column 11"},
+        {"empty object", "{\"stage\":{}}", "expected value at line 1 column 11"},
+    });
 }
 
 TEST(JsonEnum, ExternallyTaggedVariants) {

@@ -195,6 +195,35 @@ TEST(JsonReader, SkipsDeepValuesWithoutRecursion) {
     }
 }
 
+TEST(JsonReader, SkippedNumbersAreCheckedForGrammarOnly) {
+    // What is skipped is never converted, so no range applies; a number cut by
+    // the end of the input is as invalid as one cut by any other byte.
+    const SyntaxCase cases[] = {
+        {"beyond double range", "{\"x\":1e400}", "ok"},
+        {"beyond double range, negative", "[-1.5e+99999999999]", "ok"},
+        {"four hundred digits", "[" + std::string(400, '9') + "]", "ok"},
+        {"below double range", "[1e-400,-0]", "ok"},
+        {"cut after minus", "{\"x\":-", "invalid number at line 1 column 6"},
+        {"cut after point", "{\"x\":1.", "invalid number at line 1 column 7"},
+        {"cut after exponent", "{\"x\":1e", "invalid number at line 1 column 7"},
+        {"cut after exponent sign", "{\"x\":1e-", "invalid number at line 1 column 8"},
+        {"cut on a new line", "[1,\n-", "invalid number at line 2 column 1"},
+        {"minus letter", "[-a]", "invalid number at line 1 column 3"},
+        {"leading zero", "[01]", "invalid number at line 1 column 3"},
+        {"point without digit", "[1.e5]", "invalid number at line 1 column 4"},
+        {"exponent letter", "[1ex]", "invalid number at line 1 column 4"},
+        {"plus sign", "[+1]", "expected value at line 1 column 2"},
+    };
+    for (const auto& c : cases) {
+        Reader r(c.input);
+        const bool ok = r.skip_value() && r.finish();
+        EXPECT_EQ(ok ? std::string("ok") : r.error().text(), c.expected) << c.name;
+    }
+    // Read, not skipped, the same texts keep their own errors.
+    EXPECT_EQ(outcome("{\"x\":1e400}"), "number out of range at line 1 column 10");
+    EXPECT_EQ(outcome("{\"x\":-"), "EOF while parsing a value at line 1 column 6");
+}
+
 TEST(JsonReader, FreeValuesSortKeysAndKeepTheLastRepeat) {
     auto v = parse("{\"b\":1,\"a\":2,\"b\":3,\"\xC3\xA9\":4,\"B\":5}");
     ASSERT_TRUE(v);
