@@ -22,6 +22,21 @@ std::string reason_of(const ByteVec& bytes) {
     return message.substr(std::min<std::size_t>(message.size(), 22));
 }
 
+// The animation found in the library is the payload's own, read as it stands.
+template <class Result>
+void expect_payload_animation(const Result& got, const ByteVec& payload, const std::string& what) {
+    ASSERT_TRUE(got.ok()) << what << ": " << got.error().message();
+    auto want = parse_splash_animation(payload);
+    ASSERT_TRUE(want.ok()) << want.error().message();
+    EXPECT_EQ(got->frames.size(), 90u) << what;
+    EXPECT_EQ(got->frames, want->frames) << what;
+    EXPECT_EQ(got->meshes, want->meshes) << what;
+    EXPECT_EQ(got->mesh_flags, want->mesh_flags) << what;
+    EXPECT_EQ(got->textures, want->textures) << what;
+    EXPECT_EQ(got->pending_draws, want->pending_draws) << what;
+    EXPECT_EQ(got->frame_rate, want->frame_rate) << what;
+}
+
 TEST(SplashPe, FindsTheResourceAndParsesIt) {
     auto anim = parse_glide_splash_dll(write_splash_library(minimal_anim_payload().bytes()));
     ASSERT_TRUE(anim.ok()) << anim.error().message();
@@ -57,8 +72,7 @@ TEST(SplashPe, ResourceTreeCases) {
         if (c.reason) {
             EXPECT_EQ(reason_of(dll), c.reason) << c.what;
         } else {
-            auto anim = parse_glide_splash_dll(dll);
-            EXPECT_TRUE(anim.ok()) << c.what << ": " << (anim.ok() ? "" : anim.error().message());
+            expect_payload_animation(parse_glide_splash_dll(dll), payload, c.what);
         }
     }
 }
@@ -150,8 +164,7 @@ TEST(SplashPe, SharedSubdirectoriesCountOnceEachTimeTheyAreReached) {
         if (c.reason) {
             EXPECT_EQ(reason_of(dll), c.reason) << c.what;
         } else {
-            auto anim = parse_glide_splash_dll(dll);
-            EXPECT_TRUE(anim.ok()) << c.what << ": " << (anim.ok() ? "" : anim.error().message());
+            expect_payload_animation(parse_glide_splash_dll(dll), payload, c.what);
         }
     }
 }
@@ -198,7 +211,7 @@ TEST(SplashPe, RvaMapping) {
 
     PeFields with_empty = layout;
     with_empty.extra_empty_section = true;  // looked at first, holds nothing
-    EXPECT_TRUE(parse_glide_splash_dll(write_pe_library(with_empty)).ok());
+    expect_payload_animation(parse_glide_splash_dll(write_pe_library(with_empty)), payload, "empty section first");
 
     const PeSections sections{dll, 0x80 + 24 + 224, 1};
     EXPECT_EQ(*pe_rva_to_offset(sections, 0x1000, 16), 0x400u);
