@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include <ctime>
-#include <thread>
 
 #include "app/logging.hpp"
 #include "engine/log.hpp"
@@ -83,14 +82,25 @@ TEST(LogLine, QuotedArguments) {
     EXPECT_EQ(quote_text("caf\xc3\xa9"), "\"caf\xc3\xa9\"");
 }
 
+// Pruning goes by creation time where the file system keeps one, else by
+// modification time. Files are made in day order, and a later day gets a later
+// modification time here, so both orders agree without waiting between files
+// (equal creation times fall back to the name, which sorts by day too).
+namespace {
+void stamp_day(const fs::path& file, int day) {
+    fs::last_write_time(file, fs::file_time_type::clock::now() - std::chrono::hours(24 * (10 - day)));
+}
+}  // namespace
+
 TEST(LogFiles, DailyNameAndPruning) {
     EXPECT_EQ(daily_file_name("kelva", 1738326896), "kelva.2025-01-31.log");
     EXPECT_EQ(daily_file_name("kelva", 0), "kelva.1970-01-01.log");
 
     kelva_fixtures::TempDir tmp;
     for (int day = 1; day <= 8; ++day) {
-        kelva_fixtures::write_file(tmp / daily_file_name("kelva", 86400LL * day), "x");
-        std::this_thread::sleep_for(std::chrono::milliseconds(15));  // distinct creation times
+        const fs::path file = tmp / daily_file_name("kelva", 86400LL * day);
+        kelva_fixtures::write_file(file, "x");
+        stamp_day(file, day);
     }
     kelva_fixtures::write_file(tmp / "other.log", "keep");
     kelva_fixtures::write_file(tmp / "kelva.notes", "keep");
@@ -124,7 +134,7 @@ TEST(LogFiles, EighthDayLeavesSevenFiles) {
         DailyFile f(tmp.path(), "kelva");
         ASSERT_TRUE(f.open_initial(d * day).ok());
         f.write("x\n", d * day);
-        std::this_thread::sleep_for(std::chrono::milliseconds(15));
+        stamp_day(tmp / daily_file_name("kelva", d * 86400LL), d);
     }
     size_t count = 0;
     for (auto& e : fs::directory_iterator(tmp.path())) (void)e, ++count;
