@@ -223,6 +223,46 @@ TEST(Rope, EndTransformAndRotations) {
     EXPECT_EQ(world[2][0], 1.0f);
 }
 
+TEST(Rope, EndTransformAndLinkRotationWithTilt) {
+    // Columns worked out by hand from the sines and cosines of the angles
+    // (2048 units to a turn: 256 is 45 degrees, 128 is 22.5 degrees).
+    constexpr float h = 0.70710678f;  // sin 45 = cos 45
+    constexpr float s22 = 0.38268343f, c22 = 0.92387953f;
+    constexpr float hs22 = 0.27059805f, hc22 = 0.65328148f;  // h * s22, h * c22
+    struct Case {
+        std::int32_t heading, tilt;
+        Rotation end, link;
+    };
+    const Case cases[] = {
+        {256, 256, {{{h, 0.5f, 0.5f}, {0, h, -h}, {-h, 0.5f, 0.5f}}}, {{{h, 0.5f, -0.5f}, {0, h, h}, {h, -0.5f, 0.5f}}}},
+        {512, 256, {{{0, h, h}, {0, h, -h}, {-1, 0, 0}}}, {{{0, h, -h}, {0, h, h}, {1, 0, 0}}}},
+        {0, 512, {{{1, 0, 0}, {0, 0, -1}, {0, 1, 0}}}, {{{1, 0, 0}, {0, 0, 1}, {0, -1, 0}}}},
+        {1024, 1536, {{{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}}}, {{{-1, 0, 0}, {0, 0, -1}, {0, -1, 0}}}},
+        {1792, 128, {{{h, -hs22, -hc22}, {0, c22, -s22}, {h, hs22, hc22}}},
+         {{{h, -hs22, hc22}, {0, c22, s22}, {-h, -hs22, hc22}}}},
+    };
+    auto expect_near = [](const Rotation& got, const Rotation& want, const char* what, const Case& c) {
+        for (int col = 0; col < 3; ++col)
+            for (int row = 0; row < 3; ++row)
+                EXPECT_NEAR(got[col][row], want[col][row], 1e-6)
+                    << what << " heading " << c.heading << " tilt " << c.tilt << " column " << col << " row " << row;
+    };
+    for (const auto& c : cases) {
+        auto r = record(2);
+        r.angle_y = -c.heading;  // the links face the negated angle
+        Rope rope(r, 0.8f);
+        rope.step = -256 * c.tilt;  // the end's tilt is -floor((length - 1) * step / 256)
+        const auto end = rope.end_point();
+        ASSERT_TRUE(end);
+        ASSERT_EQ(end->heading, c.heading);
+        ASSERT_EQ(end->tilt, c.tilt);
+        const auto transform = rope.end_transform();
+        ASSERT_TRUE(transform);
+        expect_near(transform->columns, c.end, "end transform", c);
+        expect_near(link_rotation(*end), c.link, "link rotation", c);
+    }
+}
+
 TEST(Rope, FixedSin) {
     const std::pair<std::int32_t, std::int32_t> cases[] = {
         {0, 0}, {512, 65536}, {1024, 0}, {1536, -65536}, {2560, 65536}, {-512, -65536}, {256, 46340}, {1, 201},
