@@ -1,6 +1,12 @@
 // Typed reading and compact writing of a ~50 MB synthetic document.
+//
+// Target: compact writing at least 1.5 times as fast as typed reading of the
+// same document, both measured in the same run. BM_JsonCompactWrite reports the
+// ratio of the fastest read to the fastest write so far as `read_over_write`;
+// with --benchmark_repetitions compare the medians of the two as well.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <random>
 
 #include "base/json.hpp"
@@ -84,6 +90,15 @@ Document make_document(std::size_t target_bytes) {
     return d;
 }
 
+// The fastest iteration of each side in this run, in seconds.
+double fastest_read = 0;
+double fastest_write = 0;
+
+void keep_fastest(double& fastest, std::chrono::steady_clock::time_point start) {
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (fastest == 0 || took < fastest) fastest = took;
+}
+
 const std::string& document_text() {
     static const std::string text = json::to_compact(make_document(50u << 20));
     return text;
@@ -92,7 +107,9 @@ const std::string& document_text() {
 void BM_JsonTypedRead(benchmark::State& state) {
     const std::string& text = document_text();
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         auto doc = json::read_document<Document>(text);
+        keep_fastest(fastest_read, start);
         if (!doc) state.SkipWithError(doc.error().text().c_str());
         benchmark::DoNotOptimize(doc);
         // Releasing the record is the caller's business, not reading.
@@ -109,10 +126,14 @@ void BM_JsonCompactWrite(benchmark::State& state) {
     const std::string& text = document_text();
     static const Document doc = *json::read_document<Document>(text);
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         std::string out = json::to_compact(doc);
+        keep_fastest(fastest_write, start);
         benchmark::DoNotOptimize(out);
+        if (out.size() != text.size()) state.SkipWithError("written text differs in size from the document");
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+    if (fastest_read > 0 && fastest_write > 0) state.counters["read_over_write"] = fastest_read / fastest_write;
 }
 BENCHMARK(BM_JsonCompactWrite)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

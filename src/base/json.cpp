@@ -1,6 +1,8 @@
 #include "base/json.hpp"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -833,190 +835,538 @@ void sort_members(Value& value) {
 
 namespace {
 
-// Lays out shortest digits (from to_chars' scientific form) in our notation.
-void layout_float(std::string& out, const char* first, const char* last, int plain_lo, int plain_hi) {
-    // Built in a local buffer: the widest form (f64 at 10^15) stays below 48 bytes.
-    char buf[48];
-    char* o = buf;
-    const char* p = first;
-    if (*p == '-') {
-        *o++ = '-';
-        ++p;
-    }
-    char digits[32];
-    int nd = 0;
-    while (p < last && *p != 'e') {
-        if (*p != '.') digits[nd++] = *p;
-        ++p;
-    }
-    while (nd > 1 && digits[nd - 1] == '0') --nd;  // a fixed precision may leave zeros
-    int exp = 0;
-    if (p < last) {
-        ++p;  // 'e'
-        bool neg = *p == '-';
-        ++p;
-        for (; p < last; ++p) exp = exp * 10 + (*p - '0');
-        if (neg) exp = -exp;
-    }
-    if (exp >= plain_lo && exp <= plain_hi) {
-        if (exp >= 0) {
-            int int_digits = exp + 1;
-            for (int i = 0; i < int_digits; ++i) *o++ = i < nd ? digits[i] : '0';
-            *o++ = '.';
-            if (nd > int_digits) {
-                std::memcpy(o, digits + int_digits, static_cast<std::size_t>(nd - int_digits));
-                o += nd - int_digits;
-            } else {
-                *o++ = '0';
-            }
-        } else {
-            *o++ = '0';
-            *o++ = '.';
-            for (int i = 0; i < -exp - 1; ++i) *o++ = '0';
-            std::memcpy(o, digits, static_cast<std::size_t>(nd));
-            o += nd;
-        }
-    } else {
-        *o++ = digits[0];
-        if (nd > 1) {
-            *o++ = '.';
-            std::memcpy(o, digits + 1, static_cast<std::size_t>(nd - 1));
-            o += nd - 1;
-        }
-        *o++ = 'e';
-        *o++ = exp < 0 ? '-' : '+';
-        o = std::to_chars(o, buf + sizeof buf, exp < 0 ? -exp : exp).ptr;
-    }
-    out.append(buf, static_cast<std::size_t>(o - buf));
+__extension__ using u128 = unsigned __int128;
+
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+constexpr std::uint64_t kPow10Int[] = {1ull,
+                                       10ull,
+                                       100ull,
+                                       1000ull,
+                                       10000ull,
+                                       100000ull,
+                                       1000000ull,
+                                       10000000ull,
+                                       100000000ull,
+                                       1000000000ull,
+                                       10000000000ull,
+                                       100000000000ull,
+                                       1000000000000ull,
+                                       10000000000000ull,
+                                       100000000000000ull,
+                                       1000000000000000ull,
+                                       10000000000000000ull,
+                                       100000000000000000ull,
+                                       1000000000000000000ull,
+                                       10000000000000000000ull};
+
+inline int digit_count(std::uint64_t v) {
+    // floor(log10) from the bit length, corrected by one comparison (v | 1 keeps 0 at one digit).
+    const std::uint64_t w = v | 1;
+    const int t = ((64 - __builtin_clzll(w)) * 1233) >> 12;
+    return t - (w < kPow10Int[t] ? 1 : 0) + 1;
 }
 
-}  // namespace
+// Writes the n decimal digits of v (n = digit_count(v)) at o, two at a time.
+template <class U>
+inline void write_digits(char* o, U v, int n) {
+    char* p = o + n;
+    while (v >= 100) {
+        p -= 2;
+        std::memcpy(p, kDigitPairs + 2 * (v % 100), 2);
+        v /= 100;
+    }
+    if (v >= 10) std::memcpy(p - 2, kDigitPairs + 2 * v, 2);
+    else p[-1] = static_cast<char>('0' + v);
+}
 
-namespace {
+// 0..999 as text, left-aligned in four bytes.
+constexpr auto kSmallNumbers = [] {
+    std::array<std::array<char, 4>, 1000> t{};
+    for (int v = 0; v < 1000; ++v) {
+        int i = 0;
+        if (v >= 100) t[static_cast<std::size_t>(v)][static_cast<std::size_t>(i++)] = static_cast<char>('0' + v / 100);
+        if (v >= 10) t[static_cast<std::size_t>(v)][static_cast<std::size_t>(i++)] = static_cast<char>('0' + v / 10 % 10);
+        t[static_cast<std::size_t>(v)][static_cast<std::size_t>(i)] = static_cast<char>('0' + v % 10);
+    }
+    return t;
+}();
 
-// Whether the scientific text reads back as `value` through the reader's path:
-// the correctly rounded double, then narrowed to single precision.
-bool reads_back_f32(const char* first, const char* last, float value) {
+// Writes up to 20 bytes from o.
+inline char* write_u64(char* o, std::uint64_t v) {
+    // Small numbers (bytes, counts, indices) are the common case: one copy, no branch on their length.
+    if (v < 1000) {
+        std::memcpy(o, kSmallNumbers[v].data(), 4);
+        return o + 1 + (v >= 10) + (v >= 100);
+    }
+    const int n = digit_count(v);
+    write_digits(o, v, n);
+    return o + n;
+}
+
+inline char* write_i64(char* o, std::int64_t v) {
+    if (v >= 0) return write_u64(o, static_cast<std::uint64_t>(v));
+    *o++ = '-';
+    return write_u64(o, ~static_cast<std::uint64_t>(v) + 1);
+}
+
+// A float's text before layout: value = digits × 10^(exp - count + 1), with no
+// trailing zero in digits (unless it is 0).
+// What the float writers may touch past their start (see lay_out).
+constexpr std::size_t kFloatRoom = 48;
+
+struct Digits {
+    bool negative = false;
+    std::uint64_t digits = 0;
+    int count = 1;
+    int exp = 0;  // decimal exponent of the first digit
+};
+
+Digits make_digits(bool negative, std::uint64_t digits, int exp10) {
+    if (digits != 0)
+        while (digits % 10 == 0) {
+            digits /= 10;
+            ++exp10;
+        }
+    Digits d;
+    d.negative = negative;
+    d.digits = digits;
+    d.count = digit_count(digits);
+    d.exp = exp10 + d.count - 1;
+    return d;
+}
+
+// Reads to_chars' scientific form ("-d.ddde+XX", at most 17 digits).
+Digits split_scientific(const char* first, const char* last) {
     const char* p = first;
-    bool negative = *p == '-';
+    const bool negative = *p == '-';
     if (negative) ++p;
     std::uint64_t m = 0;
-    int digits = 0;
+    int count = 0;
     for (; p < last && *p != 'e'; ++p) {
         if (*p == '.') continue;
         m = m * 10 + static_cast<std::uint64_t>(*p - '0');
-        ++digits;
+        ++count;
     }
     int exp = 0;
     if (p < last) {
-        ++p;
-        bool eneg = *p == '-';
-        ++p;
+        ++p;  // 'e'
+        bool neg = *p++ == '-';
         for (; p < last; ++p) exp = exp * 10 + (*p - '0');
-        if (eneg) exp = -exp;
+        if (neg) exp = -exp;
     }
-    int e10 = exp - (digits - 1);
-    double d;
-    if (m <= (1ull << 53) && e10 >= -22 && e10 <= 22) {
-        d = static_cast<double>(m);
-        d = e10 >= 0 ? d * kPow10[e10] : d / kPow10[-e10];
-        if (negative) d = -d;
+    return make_digits(negative, m, exp - (count - 1));
+}
+
+// Writes v's digits as `whole` digits, a point and `frac` digits, from the
+// right: every byte is stored once and never read back.
+template <class U>
+char* write_with_point(char* o, U v, int whole, int frac) {
+    char* const end = o + whole + 1 + frac;
+    char* p = end;
+    for (; frac >= 2; frac -= 2) {
+        p -= 2;
+        std::memcpy(p, kDigitPairs + 2 * (v % 100), 2);
+        v /= 100;
+    }
+    if (frac == 1) {
+        *--p = static_cast<char>('0' + v % 10);
+        v /= 10;
+    }
+    *--p = '.';
+    write_digits(o, v, whole);
+    return end;
+}
+
+// Plain notation for first-digit exponents plain_lo..plain_hi (plain_lo >= -7,
+// plain_hi < 16; whole numbers end in ".0"), else d[.ddd]e(+|-)N. At most 25
+// bytes of text; up to 34 bytes from o may be touched. U holds the digits
+// (single precision needs no more than 32 bits).
+template <class U>
+char* lay_out(char* o, const Digits& d, int plain_lo, int plain_hi) {
+    if (d.negative) *o++ = '-';
+    const U v = static_cast<U>(d.digits);
+    const int nd = d.count;
+    const int exp = d.exp;
+    if (exp >= 0 && exp <= plain_hi) {
+        const int whole = exp + 1;
+        if (nd > whole) return write_with_point(o, v, whole, nd - whole);
+        write_digits(o, v, nd);
+        std::memcpy(o + nd, "0000000000000000", 16);
+        o += whole;
+        o[0] = '.';
+        o[1] = '0';
+        return o + 2;
+    }
+    if (exp < 0 && exp >= plain_lo) {
+        std::memcpy(o, "0.000000", 8);
+        o += 1 - exp;
+        write_digits(o, v, nd);
+        return o + nd;
+    }
+    if (nd > 1) {
+        o = write_with_point(o, v, 1, nd - 1);
     } else {
-        auto r = std::from_chars(first, last, d);
-        if (r.ec != std::errc()) return false;
+        *o++ = static_cast<char>('0' + v);
     }
-    float back = static_cast<float>(d);
-    return std::memcmp(&back, &value, sizeof back) == 0;
+    *o++ = 'e';
+    *o++ = exp < 0 ? '-' : '+';
+    return write_u64(o, static_cast<std::uint64_t>(exp < 0 ? -exp : exp));
+}
+
+// Eight decimal digits of v < 10^8, zero-padded, the first in the lowest byte:
+// the halves, quarters and single digits split in parallel lanes of one word.
+inline std::uint64_t eight_digits(std::uint32_t v) {
+    std::uint64_t x = (v / 10000) | (std::uint64_t{v % 10000} << 32);
+    const std::uint64_t hundreds = ((x * 10486) >> 20) & 0x0000007F0000007Full;
+    x = hundreds | ((x - hundreds * 100) << 16);
+    const std::uint64_t tens = ((x * 103) >> 10) & 0x000F000F000F000Full;
+    x = tens | ((x - tens * 10) << 8);
+    return x | 0x3030303030303030ull;
+}
+
+// lay_out for up to nine digits (every shortest single-precision text): the
+// digits are made eight at a time in one word and stored whole; the point goes
+// between two stores. Nothing is read back.
+char* lay_out_short(char* o, const Digits& d, int plain_lo, int plain_hi) {
+    if (d.negative) *o++ = '-';
+    const auto v = static_cast<std::uint32_t>(d.digits);
+    const int nd = d.count;
+    const int exp = d.exp;
+    // The first min(nd, 8) digits, first in the lowest byte; a ninth one apart.
+    const std::uint64_t head = nd <= 8 ? eight_digits(v) >> (8 * (8 - nd)) : eight_digits(v / 10);
+    const char ninth = static_cast<char>('0' + v % 10);
+    // Digits with a point after `whole` of them (0 < whole < nd).
+    auto with_point = [&](int whole) {
+        const std::uint64_t rest = head >> (8 * whole);
+        std::memcpy(o, &head, 8);
+        std::memcpy(o + whole + 1, &rest, 8);
+        o[whole] = '.';
+        if (nd == 9) o[9] = ninth;
+        return o + nd + 1;
+    };
+    // Digits alone.
+    auto plain = [&](char* at) {
+        std::memcpy(at, &head, 8);
+        if (nd == 9) at[8] = ninth;
+        return at + nd;
+    };
+    if (exp >= 0 && exp <= plain_hi) {
+        const int whole = exp + 1;
+        if (nd > whole) return with_point(whole);
+        plain(o);
+        std::memcpy(o + nd, "0000000000000000", 16);
+        o += whole;
+        o[0] = '.';
+        o[1] = '0';
+        return o + 2;
+    }
+    if (exp < 0 && exp >= plain_lo) {
+        std::memcpy(o, "0.000000", 8);
+        return plain(o + 1 - exp);
+    }
+    o = nd > 1 ? with_point(1) : plain(o);
+    *o++ = 'e';
+    *o++ = exp < 0 ? '-' : '+';
+    return write_u64(o, static_cast<std::uint64_t>(exp < 0 ? -exp : exp));
+}
+
+// ---- shortest single-precision digits, computed directly
+//
+// The float's rounding interval is scaled by a power of ten held in 64 bits and
+// rounded to odd, which keeps every comparison with the candidate digits exact
+// (the Schubfach method). The candidates are the shortest decimals inside the
+// interval; of two, the nearer wins, a tie goes to the even one.
+
+constexpr int kQMin = -149;             // exponent of the smallest subnormal
+constexpr std::uint64_t kCMin = 1u << 23;  // the hidden bit
+
+// floor(log10(2^q)), floor(log10(3/4 · 2^q)), floor(log2(10^e)): exact over the float range.
+constexpr int floor_log10_pow2(int q) { return (q * 78913) >> 18; }
+constexpr int floor_log10_three_quarters_pow2(int q) { return (q * 78913 - 32938) >> 18; }
+constexpr int floor_log2_pow10(int e) { return (e * 1741647) >> 19; }
+
+constexpr int bit_length(u128 v) {
+    int n = 0;
+    for (; v != 0; v >>= 1) ++n;
+    return n;
+}
+
+// 10^n scaled into [2^62, 2^63), rounded down.
+constexpr std::uint64_t scaled_pow10(int n) {
+    if (n >= 0) {
+        // 10^n = 5^n · 2^n; only the top bits of 5^n matter.
+        u128 p = 1;
+        for (int i = 0; i < n; ++i) p *= 5;
+        const int bits = bit_length(p);
+        return static_cast<std::uint64_t>(bits > 63 ? p >> (bits - 63) : p << (63 - bits));
+    }
+    u128 d = 1;
+    for (int i = 0; i < -n; ++i) d *= 10;
+    const int bits = bit_length(d);
+    // floor(2^(62 + bits) / 10^-n), one quotient bit at a time.
+    u128 r = 0;
+    std::uint64_t q = 0;
+    for (int b = 62 + bits; b >= 0; --b) {
+        r = (r << 1) | (b == 62 + bits ? 1u : 0u);
+        q <<= 1;
+        if (r >= d) {
+            r -= d;
+            q |= 1;
+        }
+    }
+    return q;
+}
+
+constexpr int kPowLo = -floor_log10_pow2(127 - 23);  // n = -k over every float exponent
+constexpr int kPowHi = -floor_log10_pow2(kQMin);
+constexpr auto kScaledPow10 = [] {
+    std::array<std::uint64_t, kPowHi - kPowLo + 1> t{};
+    for (int n = kPowLo; n <= kPowHi; ++n) t[static_cast<std::size_t>(n - kPowLo)] = scaled_pow10(n);
+    return t;
+}();
+
+// g·cp / 2^95, rounded to odd; `fixed` keeps it with 31 fraction bits.
+inline std::int64_t round_odd(std::uint64_t g, std::uint64_t cp, std::int64_t& fixed) {
+    const auto x1 = static_cast<std::uint64_t>((static_cast<u128>(g) * cp) >> 64);
+    fixed = static_cast<std::int64_t>(x1);
+    return static_cast<std::int64_t>((x1 >> 31) | (((x1 & 0xFFFFFFFFu) + 0xFFFFFFFFu) >> 32));
+}
+
+struct Shortest {
+    std::uint64_t digits = 0;
+    int exp10 = 0;  // value = digits × 10^exp10
+    // The digits lie so close to the middle between the float and a neighbour that
+    // the reader's double may land on it and round the other way.
+    bool near_midpoint = false;
+};
+
+// value = c · 2^q.
+Shortest to_decimal(int q, std::uint64_t c) {
+    const bool odd = (c & 1) != 0;
+    const std::int64_t open = odd ? 1 : 0;  // an odd significand loses ties: its interval is open
+    const std::uint64_t cb = c << 2;
+    const std::uint64_t cbr = cb + 2;
+    std::uint64_t cbl;
+    int k;
+    if (c != kCMin || q == kQMin) {
+        cbl = cb - 2;
+        k = floor_log10_pow2(q);
+    } else {
+        // The gap below a power of two is half the gap above.
+        cbl = cb - 1;
+        k = floor_log10_three_quarters_pow2(q);
+    }
+    const int h = q + floor_log2_pow10(-k) + 33;
+    const std::uint64_t g = kScaledPow10[static_cast<std::size_t>(-k - kPowLo)] + 1;
+    std::int64_t fb, fl, fr;
+    const std::int64_t vb = round_odd(g, cb << h, fb);
+    const std::int64_t vbl = round_odd(g, cbl << h, fl);
+    const std::int64_t vbr = round_odd(g, cbr << h, fr);
+    // The candidates are chosen by selects, not branches: which one wins is as
+    // good as random.
+    const std::int64_t s = vb >> 2;
+    const std::int64_t t = s + 1;
+    const std::int64_t cmp = vb - ((s + t) << 1);
+    std::int64_t d = cmp < 0 || (cmp == 0 && (s & 1) == 0) ? s : t;
+    const bool uin = vbl + open <= s << 2;
+    const bool win = (t << 2) + open <= vbr;
+    d = uin != win ? (uin ? s : t) : d;
+    // One digit fewer: the interval holds at most one multiple of ten.
+    const std::int64_t sp10 = 10 * (s / 10);
+    const std::int64_t tp10 = sp10 + 10;
+    const bool upin = vbl + open <= sp10 << 2;
+    const bool wpin = (tp10 << 2) + open <= vbr;
+    const bool shorter = upin != wpin;
+    d = shorter ? (upin ? sp10 : tp10) : d;
+    // Only an odd significand loses a tie, and only digits within 2^-17 of a scaled
+    // midpoint can reach it through double rounding (which needs 2^-23).
+    const std::int64_t at = d << 33;
+    constexpr std::int64_t reach = std::int64_t{1} << 14;
+    const bool near = odd && ((at - fl < reach && fl - at < reach) || (fr - at < reach && at - fr < reach));
+    // The shorter candidate's known zero goes at once.
+    return Shortest{static_cast<std::uint64_t>(shorter ? d / 10 : d), shorter ? k + 1 : k, near};
+}
+
+// Shortest round-trip digits of a finite float, as to_chars gives them.
+Shortest shortest_f32(std::uint32_t bits) {
+    const std::uint32_t t = bits & 0x7FFFFF;
+    const std::uint32_t bq = (bits >> 23) & 0xFF;
+    if (bq != 0) {
+        const int mq = 150 - static_cast<int>(bq);
+        const std::uint64_t c = kCMin | t;
+        // Whole numbers below 2^24 are their own shortest text.
+        if (mq > 0 && mq < 24 && ((c >> mq) << mq) == c) return Shortest{c >> mq, 0, false};
+        return to_decimal(-mq, c);
+    }
+    if (t == 0) return Shortest{};
+    return to_decimal(kQMin, t);
+}
+
+// Whether the digits read back as `value` through the reader's path: the
+// correctly rounded double, then narrowed to single precision.
+bool reads_back(const Digits& d, float value) {
+    const std::uint64_t m = d.digits;
+    const int e10 = d.exp - (d.count - 1);
+    double x;
+    if (m <= (1ull << 53) && e10 >= -22 && e10 <= 22) {
+        x = static_cast<double>(m);
+        x = e10 >= 0 ? x * kPow10[e10] : x / kPow10[-e10];
+    } else {
+        char buf[48];
+        char* p = write_u64(buf, m);
+        *p++ = 'e';
+        p = write_i64(p, e10);
+        std::from_chars(buf, p, x);
+    }
+    const float back = static_cast<float>(d.negative ? -x : x);
+    return std::bit_cast<std::uint32_t>(back) == std::bit_cast<std::uint32_t>(value);
+}
+
+char* write_f32(char* o, float value) {
+    if (!std::isfinite(value)) {
+        std::memcpy(o, "null", 4);
+        return o + 4;
+    }
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
+    const Shortest s = shortest_f32(bits);
+    Digits d = make_digits((bits >> 31) != 0, s.digits, s.exp10);
+    if (s.near_midpoint && !reads_back(d, value)) {
+        // The shortest digits fall on a single-precision midpoint once rounded to
+        // double (7.038531e-26 does): take the first longer form that reads back.
+        char buf[48];
+        for (int precision = 1; precision <= 16; ++precision) {
+            auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, precision);
+            d = split_scientific(buf, r.ptr);
+            if (reads_back(d, value)) break;
+        }
+    }
+    if constexpr (std::endian::native == std::endian::little) {
+        if (d.count <= 9) return lay_out_short(o, d, -6, 12);
+    }
+    return lay_out<std::uint64_t>(o, d, -6, 12);
+}
+
+char* write_f64(char* o, double value) {
+    if (!std::isfinite(value)) {
+        std::memcpy(o, "null", 4);
+        return o + 4;
+    }
+    char buf[48];
+    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    return lay_out<std::uint64_t>(o, split_scientific(buf, r.ptr), -5, 15);
+}
+
+// How many leading bytes a JSON string can hold as they are.
+std::size_t plain_run(const char* p, const char* end) {
+    const char* start = p;
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i slash = _mm_set1_epi8('\\');
+    const __m128i space = _mm_set1_epi8(0x20);
+    while (end - p >= 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // Bytes at or above 0x80 count as negative: mask them out of the "below 0x20" test.
+        __m128i low = _mm_andnot_si128(_mm_cmplt_epi8(v, _mm_setzero_si128()), _mm_cmplt_epi8(v, space));
+        int mask = _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, slash)), low));
+        if (mask != 0) return static_cast<std::size_t>(p - start) + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+        p += 16;
+    }
+#endif
+    for (; p < end; ++p) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        if (c < 0x20 || c == '"' || c == '\\') break;
+    }
+    return static_cast<std::size_t>(p - start);
+}
+
+// The escape of one byte that cannot stand in a JSON string; returns its length.
+std::size_t escape_byte(char* o, unsigned char c) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    switch (c) {
+        case '"': std::memcpy(o, "\\\"", 2); return 2;
+        case '\\': std::memcpy(o, "\\\\", 2); return 2;
+        case '\b': std::memcpy(o, "\\b", 2); return 2;
+        case '\f': std::memcpy(o, "\\f", 2); return 2;
+        case '\n': std::memcpy(o, "\\n", 2); return 2;
+        case '\r': std::memcpy(o, "\\r", 2); return 2;
+        case '\t': std::memcpy(o, "\\t", 2); return 2;
+        default: {
+            const char esc[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
+            std::memcpy(o, esc, 6);
+            return 6;
+        }
+    }
+}
+
+constexpr char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// Writes (4n + 2) / 3 bytes.
+char* write_base64(char* o, std::span<const std::uint8_t> bytes) {
+    const std::size_t n = bytes.size();
+    std::size_t i = 0;
+    for (; i + 3 <= n; i += 3) {
+        std::uint32_t g = (std::uint32_t{bytes[i]} << 16) | (std::uint32_t{bytes[i + 1]} << 8) | bytes[i + 2];
+        o[0] = kBase64[g >> 18];
+        o[1] = kBase64[(g >> 12) & 63];
+        o[2] = kBase64[(g >> 6) & 63];
+        o[3] = kBase64[g & 63];
+        o += 4;
+    }
+    const std::size_t rest = n - i;
+    if (rest == 0) return o;
+    std::uint32_t g = std::uint32_t{bytes[i]} << 16;
+    if (rest == 2) g |= std::uint32_t{bytes[i + 1]} << 8;
+    *o++ = kBase64[g >> 18];
+    *o++ = kBase64[(g >> 12) & 63];
+    if (rest == 2) *o++ = kBase64[(g >> 6) & 63];
+    return o;
 }
 
 }  // namespace
 
 void append_f32(std::string& out, float value) {
-    if (!std::isfinite(value)) {
-        out.append("null", 4);
-        return;
-    }
-    char buf[48];
-    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-    if (!reads_back_f32(buf, r.ptr, value)) {
-        // The shortest digits can fall on a single-precision midpoint once rounded
-        // to double (7.038531e-26 does): take the first longer form that reads back.
-        for (int precision = 1; precision <= 16; ++precision) {
-            r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, precision);
-            if (reads_back_f32(buf, r.ptr, value)) break;
-        }
-    }
-    layout_float(out, buf, r.ptr, -6, 12);
+    char buf[kFloatRoom];
+    out.append(buf, write_f32(buf, value));
 }
 
 void append_f64(std::string& out, double value) {
-    if (!std::isfinite(value)) {
-        out.append("null", 4);
-        return;
-    }
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-    layout_float(out, buf, r.ptr, -5, 15);
+    char buf[kFloatRoom];
+    out.append(buf, write_f64(buf, value));
 }
 
 void append_u64(std::string& out, std::uint64_t value) {
     char buf[24];
-    auto r = std::to_chars(buf, buf + sizeof buf, value);
-    out.append(buf, r.ptr);
+    out.append(buf, write_u64(buf, value));
 }
 
 void append_i64(std::string& out, std::int64_t value) {
     char buf[24];
-    auto r = std::to_chars(buf, buf + sizeof buf, value);
-    out.append(buf, r.ptr);
+    out.append(buf, write_i64(buf, value));
 }
 
 void append_string(std::string& out, std::string_view text) {
-    static constexpr char kHex[] = "0123456789abcdef";
     out.push_back('"');
     const char* p = text.data();
-    const char* end = p + text.size();
-    const char* run = p;
-    for (; p < end; ++p) {
-        unsigned char c = static_cast<unsigned char>(*p);
-        if (c >= 0x20 && c != '"' && c != '\\') continue;
-        out.append(run, p);
-        run = p + 1;
-        switch (c) {
-            case '"': out.append("\\\"", 2); break;
-            case '\\': out.append("\\\\", 2); break;
-            case '\b': out.append("\\b", 2); break;
-            case '\f': out.append("\\f", 2); break;
-            case '\n': out.append("\\n", 2); break;
-            case '\r': out.append("\\r", 2); break;
-            case '\t': out.append("\\t", 2); break;
-            default: {
-                char esc[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
-                out.append(esc, 6);
-            }
-        }
+    const char* const end = p + text.size();
+    for (;;) {
+        const std::size_t run = plain_run(p, end);
+        out.append(p, run);
+        p += run;
+        if (p == end) break;
+        char esc[6];
+        out.append(esc, escape_byte(esc, static_cast<unsigned char>(*p++)));
     }
-    out.append(run, p);
     out.push_back('"');
 }
 
 void append_base64(std::string& out, std::span<const std::uint8_t> bytes) {
-    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    const std::size_t n = bytes.size();
-    out.reserve(out.size() + (4 * n + 2) / 3);
-    std::size_t i = 0;
-    for (; i + 3 <= n; i += 3) {
-        std::uint32_t g = (std::uint32_t{bytes[i]} << 16) | (std::uint32_t{bytes[i + 1]} << 8) | bytes[i + 2];
-        char quad[4] = {kAlphabet[g >> 18], kAlphabet[(g >> 12) & 63], kAlphabet[(g >> 6) & 63], kAlphabet[g & 63]};
-        out.append(quad, 4);
-    }
-    const std::size_t rest = n - i;
-    if (rest == 0) return;
-    std::uint32_t g = std::uint32_t{bytes[i]} << 16;
-    if (rest == 2) g |= std::uint32_t{bytes[i + 1]} << 8;
-    out.push_back(kAlphabet[g >> 18]);
-    out.push_back(kAlphabet[(g >> 12) & 63]);
-    if (rest == 2) out.push_back(kAlphabet[(g >> 6) & 63]);
+    const std::size_t at = out.size();
+    out.resize(at + (4 * bytes.size() + 2) / 3);
+    write_base64(out.data() + at, bytes);
 }
 
 std::string describe_number(const Number& n) {
@@ -1078,38 +1428,146 @@ void Writer::note_non_finite() {
     refused_ += "` holds a non-finite float";
 }
 
-void Writer::separator() {
-    if (style_ == Style::Compact) {
-        if (!first_) out_.push_back(',');
-        return;
-    }
-    out_.append(first_ ? "\n" : ",\n");
-    out_.append(static_cast<std::size_t>(depth_) * 2, ' ');
+void Writer::grow(std::size_t n) {
+    // Doubling: a document of N bytes grows its buffer about log2(N) times.
+    buf_.resize(std::max({buf_.size() * 2, len_ + n, std::size_t{256}}));
 }
 
-void Writer::open(char c) {
+void Writer::u64(std::uint64_t v) { len_ = static_cast<std::size_t>(write_u64(value_room(20), v) - buf_.data()); }
+
+void Writer::i64(std::int64_t v) { len_ = static_cast<std::size_t>(write_i64(value_room(20), v) - buf_.data()); }
+
+void Writer::f32(float v) { len_ = static_cast<std::size_t>(write_f32(value_room(kFloatRoom), v) - buf_.data()); }
+
+void Writer::f64(double v) { len_ = static_cast<std::size_t>(write_f64(value_room(kFloatRoom), v) - buf_.data()); }
+
+template <class N>
+void Writer::numbers(std::span<const N> values) {
+    if (style_ != Style::Compact) {
+        begin_array();
+        for (N v : values) {
+            if constexpr (std::is_same_v<N, float>) {
+                if (!std::isfinite(v)) note_non_finite();
+                f32(v);
+            } else if constexpr (std::is_signed_v<N>) {
+                i64(v);
+            } else {
+                u64(v);
+            }
+        }
+        end_array();
+        return;
+    }
+    open('[');
+    // Every number with its comma fits kFloatRoom bytes: one capacity check for the list.
+    char* o = room(values.size() * kFloatRoom + 1);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i > 0) *o++ = ',';
+        const N v = values[i];
+        if constexpr (std::is_same_v<N, float>) {
+            if (!std::isfinite(v)) note_non_finite();
+            o = write_f32(o, v);
+        } else if constexpr (std::is_signed_v<N>) {
+            o = write_i64(o, v);
+        } else {
+            o = write_u64(o, v);
+        }
+    }
+    len_ = static_cast<std::size_t>(o - buf_.data());
+    first_ = values.empty();
+    close(']');
+}
+
+template void Writer::numbers(std::span<const std::uint8_t>);
+template void Writer::numbers(std::span<const std::uint16_t>);
+template void Writer::numbers(std::span<const std::uint32_t>);
+template void Writer::numbers(std::span<const std::uint64_t>);
+template void Writer::numbers(std::span<const std::int8_t>);
+template void Writer::numbers(std::span<const std::int16_t>);
+template void Writer::numbers(std::span<const std::int32_t>);
+template void Writer::numbers(std::span<const std::int64_t>);
+template void Writer::numbers(std::span<const float>);
+
+void Writer::base64(std::span<const std::uint8_t> bytes) {
     before_value();
-    out_.push_back(c);
-    ++depth_;
-    first_ = true;
+    char* o = room((4 * bytes.size() + 2) / 3 + 2);
+    *o++ = '"';
+    o = write_base64(o, bytes);
+    *o++ = '"';
+    len_ = static_cast<std::size_t>(o - buf_.data());
+}
+
+void Writer::put_string(std::string_view text) {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    std::size_t run = plain_run(p, end);
+    if (run == text.size()) {
+        // The common case: one run between the quotes.
+        char* o = room(run + 2);
+        *o++ = '"';
+        std::memcpy(o, p, run);
+        o[run] = '"';
+        len_ += run + 2;
+        return;
+    }
+    put('"');
+    for (;;) {
+        put(p, run);
+        p += run;
+        if (p == end) break;
+        len_ += escape_byte(room(6), static_cast<unsigned char>(*p++));
+        run = plain_run(p, end);
+    }
+    put('"');
+}
+
+void Writer::pretty_separator() {
+    const std::size_t indent = static_cast<std::size_t>(depth_) * 2;
+    char* o = room(indent + 2);
+    if (!first_) *o++ = ',';
+    *o++ = '\n';
+    std::memset(o, ' ', indent);
+    len_ = static_cast<std::size_t>(o + indent - buf_.data());
 }
 
 void Writer::close(char c) {
     --depth_;
     if (style_ == Style::Pretty && !first_) {
-        out_.push_back('\n');
-        out_.append(static_cast<std::size_t>(depth_) * 2, ' ');
+        const std::size_t indent = static_cast<std::size_t>(depth_) * 2;
+        char* o = room(indent + 1);
+        *o++ = '\n';
+        std::memset(o, ' ', indent);
+        len_ += indent + 1;
     }
-    out_.push_back(c);
+    put(c);
     first_ = false;
     after_key_ = false;
 }
 
 void Writer::key(std::string_view k) {
     separator();
-    append_string(out_, k);
-    if (style_ == Style::Pretty) out_.append(": ", 2);
-    else out_.push_back(':');
+    put_string(k);
+    if (style_ == Style::Pretty) put(": ", 2);
+    else put(':');
+    first_ = false;
+    after_key_ = true;
+}
+
+void Writer::plain_key(std::string_view k) {
+    if (style_ == Style::Pretty) {
+        key(k);
+        return;
+    }
+    // Separator, quotes and colon in one run.
+    char* o = room(k.size() + 4);
+    char* start = o;
+    if (!first_) *o++ = ',';
+    *o++ = '"';
+    std::memcpy(o, k.data(), k.size());
+    o += k.size();
+    *o++ = '"';
+    *o++ = ':';
+    len_ += static_cast<std::size_t>(o - start);
     first_ = false;
     after_key_ = true;
 }

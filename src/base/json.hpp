@@ -161,34 +161,42 @@ void append_base64(std::string& out, std::span<const std::uint8_t> bytes);
 class Writer {
 public:
     enum class Style : std::uint8_t { Compact, Pretty };
-    explicit Writer(Style style = Style::Compact) : style_(style) { out_.reserve(128); }
+    explicit Writer(Style style = Style::Compact) : style_(style) {}
 
-    void null() { before_value(); out_.append("null", 4); }
-    void boolean(bool b) { before_value(); b ? out_.append("true", 4) : out_.append("false", 5); }
-    void u64(std::uint64_t v) { before_value(); append_u64(out_, v); }
-    void i64(std::int64_t v) { before_value(); append_i64(out_, v); }
-    void f32(float v) { before_value(); append_f32(out_, v); }
-    void f64(double v) { before_value(); append_f64(out_, v); }
+    void null() { before_value(); put("null", 4); }
+    void boolean(bool b) { before_value(); b ? put("true", 4) : put("false", 5); }
+    void u64(std::uint64_t v);
+    void i64(std::int64_t v);
+    void f32(float v);
+    void f64(double v);
     void number(const Number& n);
-    void string(std::string_view s) { before_value(); append_string(out_, s); }
+    void string(std::string_view s) { before_value(); put_string(s); }
     // A byte list as one string of base64 text (the alphabet needs no escapes).
-    void base64(std::span<const std::uint8_t> bytes) {
-        before_value();
-        out_.push_back('"');
-        append_base64(out_, bytes);
-        out_.push_back('"');
-    }
+    void base64(std::span<const std::uint8_t> bytes);
+    // An array of numbers, written in one run (each as u64/i64/f32 would write it).
+    template <class N>
+    void numbers(std::span<const N> values);
     // Appends text that is already one JSON value.
-    void raw_value(std::string_view json) { before_value(); out_.append(json); }
+    void raw_value(std::string_view json) { before_value(); put(json.data(), json.size()); }
 
     void begin_object() { open('{'); }
     void end_object() { close('}'); }
     void begin_array() { open('['); }
     void end_array() { close(']'); }
     void key(std::string_view k);
+    // A key whose bytes need no escapes (record field names).
+    void plain_key(std::string_view k);
 
-    const std::string& out() const { return out_; }
-    std::string take() { return std::move(out_); }
+    // Room for n more bytes of text, so that a known size grows the buffer once.
+    void reserve(std::size_t n) {
+        if (buf_.size() - len_ < n) buf_.resize(len_ + n);
+    }
+    std::string_view out() const { return {buf_.data(), len_}; }
+    std::string take() {
+        buf_.resize(len_);
+        len_ = 0;
+        return std::move(buf_);
+    }
 
     // Strict floats: a non-finite float is still written as null, but the first
     // one is remembered with the record and field being written, so that a
@@ -204,6 +212,22 @@ public:
     const std::string& refused() const { return refused_; }
 
 private:
+    // The text so far is buf_[0, len_); the rest of buf_ is room to write into,
+    // so that a value is written with one capacity check, not one per byte.
+    char* room(std::size_t n) {
+        if (buf_.size() - len_ < n) grow(n);
+        return buf_.data() + len_;
+    }
+    void grow(std::size_t n);
+    void put(const char* s, std::size_t n) {
+        std::memcpy(room(n), s, n);
+        len_ += n;
+    }
+    void put(char c) {
+        *room(1) = c;
+        ++len_;
+    }
+    void put_string(std::string_view text);
     void before_value() {
         if (after_key_) {
             after_key_ = false;
@@ -212,11 +236,37 @@ private:
         }
         first_ = false;
     }
-    void separator();
-    void open(char c);
+    void separator() {
+        if (style_ != Style::Compact) return pretty_separator();
+        if (!first_) put(',');
+    }
+    void pretty_separator();
+    // Room for a scalar of at most n bytes, its separator already written.
+    char* value_room(std::size_t n) {
+        if (style_ != Style::Compact) {
+            before_value();
+            return room(n);
+        }
+        char* o = room(n + 1);
+        if (after_key_) {
+            after_key_ = false;
+        } else if (depth_ > 0 && !first_) {
+            *o++ = ',';
+            ++len_;
+        }
+        first_ = false;
+        return o;
+    }
+    void open(char c) {
+        before_value();
+        put(c);
+        ++depth_;
+        first_ = true;
+    }
     void close(char c);
 
-    std::string out_;
+    std::string buf_;
+    std::size_t len_ = 0;
     Style style_;
     bool first_ = true;
     bool after_key_ = false;

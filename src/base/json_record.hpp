@@ -31,12 +31,14 @@
 // index kept in a 16-bit member).
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -1388,12 +1390,33 @@ void write_member(Writer& w, const T& v, const F& f) {
     else write(w, static_cast<typename F::wire>(v.*(f.member)));
 }
 
+// Whether a key can be written as it stands, without escapes.
+constexpr bool plain_text(std::string_view s) {
+    for (char c : s)
+        if (static_cast<unsigned char>(c) < 0x20 || c == '"' || c == '\\') return false;
+    return true;
+}
+
+template <class D, class T, std::size_t I>
+void write_field_of(Writer& w, const T& v, std::string_view name) {
+    constexpr const auto& f = std::get<I>(D::fields);
+    if constexpr (plain_text(f.key)) w.plain_key(f.key);
+    else w.key(f.key);
+    w.set_context(name, f.key);
+    write_member(w, v, f);
+}
+
+template <class D, class T, std::size_t... I>
+void write_fields_of(Writer& w, const T& v, std::string_view name, std::index_sequence<I...>) {
+    auto saved = w.context();
+    (write_field_of<D, T, I>(w, v, name), ...);
+    w.set_context(saved.first, saved.second);
+}
+
 template <class D, class T>
 void write_fields_of(Writer& w, const T& v, std::string_view name) {
-    auto saved = w.context();
-    std::apply([&](const auto&... f) { ((w.key(f.key), w.set_context(name, f.key), write_member(w, v, f)), ...); },
-               D::fields);
-    w.set_context(saved.first, saved.second);
+    constexpr std::size_t n = std::tuple_size_v<std::remove_cvref_t<decltype(D::fields)>>;
+    write_fields_of<D>(w, v, name, std::make_index_sequence<n>{});
 }
 
 template <class T>
@@ -1458,16 +1481,23 @@ void write_variant(Writer& w, const V& v, std::index_sequence<I...>) {
     }
 }
 
+// The element types Writer::numbers takes.
+template <class E>
+inline constexpr bool is_listed_number_v =
+    std::is_same_v<E, std::uint8_t> || std::is_same_v<E, std::uint16_t> || std::is_same_v<E, std::uint32_t> ||
+    std::is_same_v<E, std::uint64_t> || std::is_same_v<E, std::int8_t> || std::is_same_v<E, std::int16_t> ||
+    std::is_same_v<E, std::int32_t> || std::is_same_v<E, std::int64_t> || std::is_same_v<E, float>;
+
 template <class K>
 void write_key(Writer& w, const K& k) {
     if constexpr (std::is_same_v<K, std::string>) {
         w.key(k);
     } else {
-        std::string s;
-        if constexpr (std::is_same_v<K, Usize>) append_u64(s, k.value);
-        else if constexpr (std::is_signed_v<K>) append_i64(s, k);
-        else append_u64(s, k);
-        w.key(s);
+        char buf[24];
+        std::to_chars_result r;
+        if constexpr (std::is_same_v<K, Usize>) r = std::to_chars(buf, buf + sizeof buf, k.value);
+        else r = std::to_chars(buf, buf + sizeof buf, k);
+        w.plain_key(std::string_view(buf, static_cast<std::size_t>(r.ptr - buf)));
     }
 }
 
@@ -1510,9 +1540,15 @@ void write(Writer& w, const T& v) {
         if (v) write(w, *v);
         else w.null();
     } else if constexpr (is_vector<T>::value || is_std_array<T>::value) {
-        w.begin_array();
-        for (const auto& e : v) write(w, e);
-        w.end_array();
+        using E = typename T::value_type;
+        if constexpr (is_listed_number_v<E>) {
+            // Lists of numbers go in one run.
+            w.numbers(std::span<const E>(v.data(), v.size()));
+        } else {
+            w.begin_array();
+            for (const auto& e : v) write(w, e);
+            w.end_array();
+        }
     } else if constexpr (is_tuple_like<T>::value) {
         w.begin_array();
         std::apply([&](const auto&... e) { (write(w, e), ...); }, v);
@@ -1537,9 +1573,56 @@ void write(Writer& w, const T& v) {
     }
 }
 
+namespace detail {
+
+// A guess at the compact text's size, bytes per value with its separator:
+// numbers at their widest (floats at a usual length), strings without escapes.
+// Guessing wrong only costs a larger buffer or one more growth.
+template <class T>
+std::size_t size_guess(const T& v) {
+    if constexpr (HasCodec<T>) {
+        return 16;
+    } else if constexpr (std::is_same_v<T, bool>) {
+        return 6;
+    } else if constexpr (std::is_integral_v<T>) {
+        return std::numeric_limits<T>::digits10 + 3;
+    } else if constexpr (std::is_same_v<T, Usize>) {
+        return 21;
+    } else if constexpr (std::is_same_v<T, float>) {
+        return 12;
+    } else if constexpr (std::is_same_v<T, double>) {
+        return 20;
+    } else if constexpr (std::is_same_v<T, std::string>) {
+        return v.size() + 3;
+    } else if constexpr (is_optional_v<T>) {
+        return v ? size_guess(*v) : 5;
+    } else if constexpr (is_vector<T>::value || is_std_array<T>::value) {
+        using E = typename T::value_type;
+        if constexpr (std::is_arithmetic_v<E>) {
+            return 2 + v.size() * size_guess(E{});
+        } else {
+            std::size_t n = 2;
+            for (const auto& e : v) n += size_guess(e);
+            return n;
+        }
+    } else if constexpr (is_map<T>::value) {
+        std::size_t n = 2;
+        for (const auto& [k, e] : v) n += size_guess(k) + 1 + size_guess(e);
+        return n;
+    } else if constexpr (HasRecord<T>) {
+        return std::apply([&](const auto&... f) { return (std::size_t{2} + ... + (f.key.size() + 4 + size_guess(v.*(f.member)))); },
+                          Record<T>::fields);
+    } else {
+        return 16;  // variants, free values, units, durations: small or rare
+    }
+}
+
+}  // namespace detail
+
 template <class T>
 std::string to_compact(const T& v) {
     Writer w;
+    w.reserve(detail::size_guess(v));
     write(w, v);
     return w.take();
 }

@@ -37,6 +37,22 @@ struct json::Record<ClockStep> {
                                                    field("fine_ticks", &ClockStep::fine_ticks));
 };
 
+// Lists of numbers of every width the writer takes in one run.
+struct Lists {
+    std::vector<float> levels;
+    std::vector<std::int8_t> small;
+    std::vector<std::uint64_t> big;
+    std::vector<std::int32_t> none;
+    std::array<std::uint16_t, 2> pair{};
+};
+template <>
+struct json::Record<Lists> {
+    static constexpr std::string_view name = "Lists";
+    static constexpr auto fields =
+        std::make_tuple(field("levels", &Lists::levels), field("small", &Lists::small), field("big", &Lists::big),
+                        field("none", &Lists::none), field("pair", &Lists::pair));
+};
+
 // Every kind of presence, with a defaulted tail.
 struct Mixed {
     std::uint8_t id = 0;
@@ -846,6 +862,29 @@ struct json::Internal<Command> {
                                             json::struct_variant("session_slots", "SessionSlots"),
                                             json::struct_variant("console", "Console")};
 };
+
+TEST(JsonRecordWriter, ListsOfNumbers) {
+    const Lists lists{{1.5f, -0.0f, 1e20f, 0.1f}, {-128, 0, 127}, {18446744073709551615ull, 0}, {}, {{65535, 7}}};
+    const std::string compact =
+        "{\"levels\":[1.5,-0.0,1e+20,0.1],\"small\":[-128,0,127],\"big\":[18446744073709551615,0],\"none\":[],"
+        "\"pair\":[65535,7]}";
+    EXPECT_EQ(json::to_compact(lists), compact);
+    const std::string pretty =
+        "{\n  \"levels\": [\n    1.5,\n    -0.0,\n    1e+20,\n    0.1\n  ],\n  \"small\": [\n    -128,\n    0,\n    127\n  ],\n"
+        "  \"big\": [\n    18446744073709551615,\n    0\n  ],\n  \"none\": [],\n  \"pair\": [\n    65535,\n    7\n  ]\n}";
+    EXPECT_EQ(json::to_pretty(lists), pretty);
+
+    // A non-finite float in a list is written as null and, when strict, refused by its field.
+    for (auto style : {json::Writer::Style::Compact, json::Writer::Style::Pretty}) {
+        Lists odd = lists;
+        odd.levels = {2.0f, INFINITY, std::nanf("")};
+        json::Writer w(style);
+        w.set_strict_floats(true);
+        json::write(w, odd);
+        EXPECT_EQ(w.refused(), "Lists field `levels` holds a non-finite float");
+        if (style == json::Writer::Style::Compact) EXPECT_EQ(w.out().substr(0, 26), "{\"levels\":[2.0,null,null],");
+    }
+}
 
 TEST(JsonEnum, EnumsInsideABufferedCopyUseTheirOwnTexts) {
     auto cmd = [](const std::string& text) {

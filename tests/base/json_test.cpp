@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <charconv>
+#include <cstdlib>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <random>
+#include <string>
+#include <vector>
 
 using namespace kelva_base::json;
 
@@ -324,6 +328,170 @@ TEST(JsonFloatText, RandomSinglePrecisionValuesReadBackBitForBit) {
     }
 }
 
+namespace {
+// The float text as the writer first produced it, kept as the reference the
+// direct algorithm must match byte for byte: to_chars' shortest digits, read back
+// through double precision, lengthened when they do not survive it.
+namespace earlier {
+
+constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+void layout_float(std::string& out, const char* first, const char* last, int plain_lo, int plain_hi) {
+    char buf[48];
+    char* o = buf;
+    const char* p = first;
+    if (*p == '-') {
+        *o++ = '-';
+        ++p;
+    }
+    char digits[32];
+    int nd = 0;
+    while (p < last && *p != 'e') {
+        if (*p != '.') digits[nd++] = *p;
+        ++p;
+    }
+    while (nd > 1 && digits[nd - 1] == '0') --nd;
+    int exp = 0;
+    if (p < last) {
+        ++p;
+        bool neg = *p == '-';
+        ++p;
+        for (; p < last; ++p) exp = exp * 10 + (*p - '0');
+        if (neg) exp = -exp;
+    }
+    if (exp >= plain_lo && exp <= plain_hi) {
+        if (exp >= 0) {
+            int int_digits = exp + 1;
+            for (int i = 0; i < int_digits; ++i) *o++ = i < nd ? digits[i] : '0';
+            *o++ = '.';
+            if (nd > int_digits) {
+                std::memcpy(o, digits + int_digits, static_cast<std::size_t>(nd - int_digits));
+                o += nd - int_digits;
+            } else {
+                *o++ = '0';
+            }
+        } else {
+            *o++ = '0';
+            *o++ = '.';
+            for (int i = 0; i < -exp - 1; ++i) *o++ = '0';
+            std::memcpy(o, digits, static_cast<std::size_t>(nd));
+            o += nd;
+        }
+    } else {
+        *o++ = digits[0];
+        if (nd > 1) {
+            *o++ = '.';
+            std::memcpy(o, digits + 1, static_cast<std::size_t>(nd - 1));
+            o += nd - 1;
+        }
+        *o++ = 'e';
+        *o++ = exp < 0 ? '-' : '+';
+        o = std::to_chars(o, buf + sizeof buf, exp < 0 ? -exp : exp).ptr;
+    }
+    out.append(buf, static_cast<std::size_t>(o - buf));
+}
+
+bool reads_back_f32(const char* first, const char* last, float value) {
+    const char* p = first;
+    bool negative = *p == '-';
+    if (negative) ++p;
+    std::uint64_t m = 0;
+    int digits = 0;
+    for (; p < last && *p != 'e'; ++p) {
+        if (*p == '.') continue;
+        m = m * 10 + static_cast<std::uint64_t>(*p - '0');
+        ++digits;
+    }
+    int exp = 0;
+    if (p < last) {
+        ++p;
+        bool eneg = *p == '-';
+        ++p;
+        for (; p < last; ++p) exp = exp * 10 + (*p - '0');
+        if (eneg) exp = -exp;
+    }
+    int e10 = exp - (digits - 1);
+    double d;
+    if (m <= (1ull << 53) && e10 >= -22 && e10 <= 22) {
+        d = static_cast<double>(m);
+        d = e10 >= 0 ? d * kPow10[e10] : d / kPow10[-e10];
+        if (negative) d = -d;
+    } else {
+        auto r = std::from_chars(first, last, d);
+        if (r.ec != std::errc()) return false;
+    }
+    float back = static_cast<float>(d);
+    return std::memcmp(&back, &value, sizeof back) == 0;
+}
+
+std::string f32_text(float value) {
+    std::string out;
+    if (!std::isfinite(value)) return "null";
+    char buf[48];
+    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    if (!reads_back_f32(buf, r.ptr, value)) {
+        for (int precision = 1; precision <= 16; ++precision) {
+            r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, precision);
+            if (reads_back_f32(buf, r.ptr, value)) break;
+        }
+    }
+    layout_float(out, buf, r.ptr, -6, 12);
+    return out;
+}
+
+}  // namespace earlier
+
+std::string f32_text(float value) {
+    std::string s;
+    append_f32(s, value);
+    return s;
+}
+
+// Floats the notation and the digit search treat specially.
+std::vector<float> edge_floats() {
+    std::vector<float> v;
+    auto with_neighbours = [&](float f, int reach) {
+        float lo = f;
+        float hi = f;
+        v.push_back(f);
+        for (int i = 0; i < reach; ++i) {
+            lo = std::nextafter(lo, -INFINITY);
+            hi = std::nextafter(hi, INFINITY);
+            v.push_back(lo);
+            v.push_back(hi);
+        }
+    };
+    for (int e = -149; e <= 127; ++e) with_neighbours(std::ldexp(1.0f, e), 2);
+    for (int e = -45; e <= 38; ++e) with_neighbours(std::strtof(("1e" + std::to_string(e)).c_str(), nullptr), 2);
+    for (float f : {std::numeric_limits<float>::max(), std::numeric_limits<float>::min(),
+                    std::numeric_limits<float>::denorm_min(), 16777216.0f, 8388608.0f, 7.038531e-26f})
+        with_neighbours(f, 3);
+    for (int i = 0; i <= 70000; ++i) v.push_back(static_cast<float>(i));
+    for (std::uint32_t bits = 1; bits <= 70000; ++bits) v.push_back(std::bit_cast<float>(bits));  // smallest subnormals
+    const std::size_t n = v.size();
+    for (std::size_t i = 0; i < n; ++i) v.push_back(-v[i]);
+    v.push_back(0.0f);
+    v.push_back(-0.0f);
+    return v;
+}
+}  // namespace
+
+TEST(JsonFloatText, SinglePrecisionTextMatchesTheReadBackAlgorithm) {
+    for (float f : edge_floats()) {
+        if (!std::isfinite(f)) continue;
+        ASSERT_EQ(f32_text(f), earlier::f32_text(f)) << std::bit_cast<std::uint32_t>(f);
+    }
+    std::mt19937 rng(1217);
+    std::uniform_int_distribution<std::uint32_t> bits;
+    std::uniform_int_distribution<std::uint32_t> subnormal(1, 0x7FFFFF);
+    for (int i = 0; i < 2000000; ++i) {
+        float f = std::bit_cast<float>(i % 8 == 0 ? subnormal(rng) | (bits(rng) & 0x80000000u) : bits(rng));
+        if (!std::isfinite(f)) continue;
+        ASSERT_EQ(f32_text(f), earlier::f32_text(f)) << std::bit_cast<std::uint32_t>(f);
+    }
+}
+
 TEST(JsonFloatText, RandomDoublesReadBackBitForBit) {
     std::mt19937_64 rng(7);
     for (int i = 0; i < 1000000; ++i) {
@@ -342,6 +510,32 @@ TEST(JsonWriter, StringEscapes) {
     std::string s;
     append_string(s, std::string("a\"b\\c\b\f\n\r\t\x01\x1f/\x7f\xC3\xA9", 16));
     EXPECT_EQ(s, "\"a\\\"b\\\\c\\b\\f\\n\\r\\t\\u0001\\u001f/\x7f\xC3\xA9\"");
+}
+
+TEST(JsonWriter, EscapesAtEveryOffsetOfALongString) {
+    // Long strings are scanned in 16-byte blocks: a byte to escape at any offset,
+    // with bytes at or above 0x80 (copied as they are) around it.
+    struct Case {
+        char byte;
+        const char* escape;
+    };
+    const Case cases[] = {{'"', "\\\""}, {'\\', "\\\\"}, {'\t', "\\t"}, {'\x01', "\\u0001"}, {'\x1f', "\\u001f"}};
+    for (const auto& c : cases) {
+        for (std::size_t at = 0; at < 40; ++at) {
+            std::string text(40, '\xE9');
+            text[at] = c.byte;
+            const std::string expected =
+                "[\"" + std::string(at, '\xE9') + c.escape + std::string(39 - at, '\xE9') + "\"]";
+            Writer w;
+            w.begin_array();
+            w.string(text);
+            w.end_array();
+            EXPECT_EQ(w.out(), expected) << at;
+            std::string appended;
+            append_string(appended, text);
+            EXPECT_EQ("[" + appended + "]", expected) << at;
+        }
+    }
 }
 
 TEST(JsonWriter, CompactPrettyAndSorted) {
