@@ -882,7 +882,9 @@ TEST(JsonRecordWriter, ListsOfNumbers) {
         w.set_strict_floats(true);
         json::write(w, odd);
         EXPECT_EQ(w.refused(), "Lists field `levels` holds a non-finite float");
-        if (style == json::Writer::Style::Compact) EXPECT_EQ(w.out().substr(0, 26), "{\"levels\":[2.0,null,null],");
+        if (style == json::Writer::Style::Compact) {
+            EXPECT_EQ(w.out().substr(0, 26), "{\"levels\":[2.0,null,null],");
+        }
     }
 }
 
