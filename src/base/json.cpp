@@ -983,18 +983,18 @@ char* write_with_point(char* o, U v, int whole, int frac) {
 
 // Plain notation for first-digit exponents plain_lo..plain_hi (plain_lo >= -7,
 // plain_hi < 16; whole numbers end in ".0"), else d[.ddd]e(+|-)N. At most 25
-// bytes of text; up to 34 bytes from o may be touched. U holds the digits
-// (single precision needs no more than 32 bits).
-template <class U>
-char* lay_out(char* o, const Digits& d, int plain_lo, int plain_hi) {
+// bytes of text; up to 34 bytes from o may be touched. `digits(at)` writes the
+// digits at `at`, `pointed(at, whole)` writes them with a point after `whole`
+// of them (0 < whole < count); both return the end.
+template <class Plain, class Pointed>
+char* lay_out_with(char* o, const Digits& d, int plain_lo, int plain_hi, const Plain& digits, const Pointed& pointed) {
     if (d.negative) *o++ = '-';
-    const U v = static_cast<U>(d.digits);
     const int nd = d.count;
     const int exp = d.exp;
     if (exp >= 0 && exp <= plain_hi) {
         const int whole = exp + 1;
-        if (nd > whole) return write_with_point(o, v, whole, nd - whole);
-        write_digits(o, v, nd);
+        if (nd > whole) return pointed(o, whole);
+        digits(o);
         std::memcpy(o + nd, "0000000000000000", 16);
         o += whole;
         o[0] = '.';
@@ -1003,18 +1003,23 @@ char* lay_out(char* o, const Digits& d, int plain_lo, int plain_hi) {
     }
     if (exp < 0 && exp >= plain_lo) {
         std::memcpy(o, "0.000000", 8);
-        o += 1 - exp;
-        write_digits(o, v, nd);
-        return o + nd;
+        return digits(o + 1 - exp);
     }
-    if (nd > 1) {
-        o = write_with_point(o, v, 1, nd - 1);
-    } else {
-        *o++ = static_cast<char>('0' + v);
-    }
+    o = nd > 1 ? pointed(o, 1) : digits(o);
     *o++ = 'e';
     *o++ = exp < 0 ? '-' : '+';
     return write_u64(o, static_cast<std::uint64_t>(exp < 0 ? -exp : exp));
+}
+
+// Any count of digits (up to 17).
+char* lay_out(char* o, const Digits& d, int plain_lo, int plain_hi) {
+    return lay_out_with(
+        o, d, plain_lo, plain_hi,
+        [&](char* at) {
+            write_digits(at, d.digits, d.count);
+            return at + d.count;
+        },
+        [&](char* at, int whole) { return write_with_point(at, d.digits, whole, d.count - whole); });
 }
 
 // Eight decimal digits of v < 10^8, zero-padded, the first in the lowest byte:
@@ -1028,50 +1033,30 @@ inline std::uint64_t eight_digits(std::uint32_t v) {
     return x | 0x3030303030303030ull;
 }
 
-// lay_out for up to nine digits (every shortest single-precision text): the
-// digits are made eight at a time in one word and stored whole; the point goes
-// between two stores. Nothing is read back.
+// Up to nine digits (every shortest single-precision text): the digits are made
+// eight at a time in one word and stored whole; the point goes between two
+// stores. Nothing is read back.
 char* lay_out_short(char* o, const Digits& d, int plain_lo, int plain_hi) {
-    if (d.negative) *o++ = '-';
     const auto v = static_cast<std::uint32_t>(d.digits);
     const int nd = d.count;
-    const int exp = d.exp;
     // The first min(nd, 8) digits, first in the lowest byte; a ninth one apart.
     const std::uint64_t head = nd <= 8 ? eight_digits(v) >> (8 * (8 - nd)) : eight_digits(v / 10);
     const char ninth = static_cast<char>('0' + v % 10);
-    // Digits with a point after `whole` of them (0 < whole < nd).
-    auto with_point = [&](int whole) {
-        const std::uint64_t rest = head >> (8 * whole);
-        std::memcpy(o, &head, 8);
-        std::memcpy(o + whole + 1, &rest, 8);
-        o[whole] = '.';
-        if (nd == 9) o[9] = ninth;
-        return o + nd + 1;
-    };
-    // Digits alone.
-    auto plain = [&](char* at) {
-        std::memcpy(at, &head, 8);
-        if (nd == 9) at[8] = ninth;
-        return at + nd;
-    };
-    if (exp >= 0 && exp <= plain_hi) {
-        const int whole = exp + 1;
-        if (nd > whole) return with_point(whole);
-        plain(o);
-        std::memcpy(o + nd, "0000000000000000", 16);
-        o += whole;
-        o[0] = '.';
-        o[1] = '0';
-        return o + 2;
-    }
-    if (exp < 0 && exp >= plain_lo) {
-        std::memcpy(o, "0.000000", 8);
-        return plain(o + 1 - exp);
-    }
-    o = nd > 1 ? with_point(1) : plain(o);
-    *o++ = 'e';
-    *o++ = exp < 0 ? '-' : '+';
-    return write_u64(o, static_cast<std::uint64_t>(exp < 0 ? -exp : exp));
+    return lay_out_with(
+        o, d, plain_lo, plain_hi,
+        [&](char* at) {
+            std::memcpy(at, &head, 8);
+            if (nd == 9) at[8] = ninth;
+            return at + nd;
+        },
+        [&](char* at, int whole) {
+            const std::uint64_t rest = head >> (8 * whole);
+            std::memcpy(at, &head, 8);
+            std::memcpy(at + whole + 1, &rest, 8);
+            at[whole] = '.';
+            if (nd == 9) at[9] = ninth;
+            return at + nd + 1;
+        });
 }
 
 // ---- shortest single-precision digits, computed directly
@@ -1247,7 +1232,7 @@ char* write_f32(char* o, float value) {
     if constexpr (std::endian::native == std::endian::little) {
         if (d.count <= 9) return lay_out_short(o, d, -6, 12);
     }
-    return lay_out<std::uint64_t>(o, d, -6, 12);
+    return lay_out(o, d, -6, 12);
 }
 
 char* write_f64(char* o, double value) {
@@ -1257,7 +1242,7 @@ char* write_f64(char* o, double value) {
     }
     char buf[48];
     auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
-    return lay_out<std::uint64_t>(o, split_scientific(buf, r.ptr), -5, 15);
+    return lay_out(o, split_scientific(buf, r.ptr), -5, 15);
 }
 
 // How many leading bytes a JSON string can hold as they are.
