@@ -1180,15 +1180,17 @@ Shortest to_decimal(int q, std::uint64_t c) {
 Shortest shortest_f32(std::uint32_t bits) {
     const std::uint32_t t = bits & 0x7FFFFF;
     const std::uint32_t bq = (bits >> 23) & 0xFF;
+    int q = kQMin;  // subnormal: t · 2^-149
+    std::uint64_t c = t;
     if (bq != 0) {
-        const int mq = 150 - static_cast<int>(bq);
-        const std::uint64_t c = kCMin | t;
+        q = static_cast<int>(bq) - 150;
+        c = kCMin | t;
         // Whole numbers below 2^24 are their own shortest text.
-        if (mq > 0 && mq < 24 && ((c >> mq) << mq) == c) return Shortest{c >> mq, 0, false};
-        return to_decimal(-mq, c);
+        if (q < 0 && q > -24 && ((c >> -q) << -q) == c) return Shortest{c >> -q, 0, false};
+    } else if (t == 0) {
+        return Shortest{};
     }
-    if (t == 0) return Shortest{};
-    return to_decimal(kQMin, t);
+    return to_decimal(q, c);
 }
 
 // Whether the digits read back as `value` through the reader's path: the
