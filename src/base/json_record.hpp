@@ -1622,7 +1622,7 @@ std::size_t size_guess(const T& v) {
 template <class T>
 std::string to_compact(const T& v) {
     Writer w;
-    // Capped: a guess never asks for much more up front than growth would.
+    // Capped, so that a wrong guess cannot ask for a huge buffer up front.
     w.reserve(std::min<std::size_t>(detail::size_guess(v), std::size_t{1} << 28));
     write(w, v);
     return w.take();
