@@ -831,7 +831,7 @@ void sort_members(Value& value) {
     }
 }
 
-// ---------------------------------------------------------------- float text
+// ---------------------------------------------------------------- number text
 
 namespace {
 
@@ -871,8 +871,7 @@ inline int digit_count(std::uint64_t v) {
 }
 
 // Writes the n decimal digits of v (n = digit_count(v)) at o, two at a time.
-template <class U>
-inline void write_digits(char* o, U v, int n) {
+inline void write_digits(char* o, std::uint64_t v, int n) {
     char* p = o + n;
     while (v >= 100) {
         p -= 2;
@@ -913,11 +912,11 @@ inline char* write_i64(char* o, std::int64_t v) {
     return write_u64(o, ~static_cast<std::uint64_t>(v) + 1);
 }
 
-// A float's text before layout: value = digits × 10^(exp - count + 1), with no
-// trailing zero in digits (unless it is 0).
 // What the float writers may touch past their start (see lay_out).
 constexpr std::size_t kFloatRoom = 48;
 
+// A float's text before layout: value = digits × 10^(exp - count + 1), with no
+// trailing zero in digits (unless it is 0).
 struct Digits {
     bool negative = false;
     std::uint64_t digits = 0;
@@ -963,8 +962,7 @@ Digits split_scientific(const char* first, const char* last) {
 
 // Writes v's digits as `whole` digits, a point and `frac` digits, from the
 // right: every byte is stored once and never read back.
-template <class U>
-char* write_with_point(char* o, U v, int whole, int frac) {
+char* write_with_point(char* o, std::uint64_t v, int whole, int frac) {
     char* const end = o + whole + 1 + frac;
     char* p = end;
     for (; frac >= 2; frac -= 2) {
