@@ -10,6 +10,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace kelva_base::json {
 
@@ -1415,7 +1418,23 @@ void Writer::note_non_finite() {
 
 void Writer::grow(std::size_t n) {
     // Doubling: a document of N bytes grows its buffer about log2(N) times.
-    buf_.resize(std::max({buf_.size() * 2, len_ + n, std::size_t{256}}));
+    resize_buffer(std::max({buf_.size() * 2, len_ + n, std::size_t{256}}));
+}
+
+void Writer::resize_buffer(std::size_t size) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    // A buffer of many megabytes costs more to fault in 4 KiB pages than to
+    // fill with text: its fresh, untouched memory asks for 2 MiB pages.
+    constexpr std::size_t kHuge = std::size_t{2} << 20;
+    if (size >= 4 * kHuge && size > buf_.capacity()) {
+        buf_.reserve(size);
+        const auto begin = reinterpret_cast<std::uintptr_t>(buf_.data());
+        const std::uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1);
+        const std::uintptr_t last = (begin + buf_.capacity()) & ~(kHuge - 1);
+        if (last > first) ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+    }
+#endif
+    buf_.resize(size);
 }
 
 void Writer::u64(std::uint64_t v) { len_ = static_cast<std::size_t>(write_u64(value_room(20), v) - buf_.data()); }

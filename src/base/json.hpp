@@ -18,6 +18,7 @@
 // tab, LF and CR only; nesting is limited to 127 open arrays/objects; numbers are
 // classified as u64, i64 or floating (fraction, exponent, "-0", or outside the
 // 64-bit ranges). Every error carries a line (LF counted) and a byte column.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -186,10 +187,21 @@ public:
     void key(std::string_view k);
     // A key whose bytes need no escapes (record field names).
     void plain_key(std::string_view k);
+    // A key already written out with its quotes and colon (`"name":`), needing no escapes.
+    template <std::size_t N>
+    void quoted_key(const std::array<char, N>& quoted) {
+        if (style_ != Style::Compact) return key(std::string_view(quoted.data() + 1, N - 3));
+        char* o = room(N + 1);
+        if (!first_) *o++ = ',';
+        std::memcpy(o, quoted.data(), N);
+        len_ = static_cast<std::size_t>(o + N - buf_.data());
+        first_ = false;
+        after_key_ = true;
+    }
 
     // Room for n more bytes of text, so that a known size grows the buffer once.
     void reserve(std::size_t n) {
-        if (buf_.size() - len_ < n) buf_.resize(len_ + n);
+        if (buf_.size() - len_ < n) resize_buffer(len_ + n);
     }
     std::string_view out() const { return {buf_.data(), len_}; }
     std::string take() {
@@ -219,6 +231,7 @@ private:
         return buf_.data() + len_;
     }
     void grow(std::size_t n);
+    void resize_buffer(std::size_t size);
     void put(const char* s, std::size_t n) {
         std::memcpy(room(n), s, n);
         len_ += n;

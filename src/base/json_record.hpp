@@ -1397,10 +1397,22 @@ constexpr bool plain_text(std::string_view s) {
     return true;
 }
 
+// A field's key as written, `"name":`, formed once at compile time (D holds the fields).
+template <class D, std::size_t I>
+inline constexpr auto kQuotedKey = [] {
+    constexpr std::string_view key = std::get<I>(D::fields).key;
+    std::array<char, key.size() + 3> text{};
+    text[0] = '"';
+    for (std::size_t i = 0; i < key.size(); ++i) text[i + 1] = key[i];
+    text[key.size() + 1] = '"';
+    text[key.size() + 2] = ':';
+    return text;
+}();
+
 template <class D, class T, std::size_t I>
 void write_field_of(Writer& w, const T& v, std::string_view name) {
     constexpr const auto& f = std::get<I>(D::fields);
-    if constexpr (plain_text(f.key)) w.plain_key(f.key);
+    if constexpr (plain_text(f.key)) w.quoted_key(kQuotedKey<D, I>);
     else w.key(f.key);
     w.set_context(name, f.key);
     write_member(w, v, f);
@@ -1585,11 +1597,11 @@ std::size_t size_guess(const T& v) {
     } else if constexpr (std::is_same_v<T, bool>) {
         return 6;
     } else if constexpr (std::is_integral_v<T>) {
-        return std::numeric_limits<T>::digits10 + 3;
+        return std::numeric_limits<T>::digits10 + (std::is_signed_v<T> ? 3 : 2);
     } else if constexpr (std::is_same_v<T, Usize>) {
         return 21;
     } else if constexpr (std::is_same_v<T, float>) {
-        return 12;
+        return 11;
     } else if constexpr (std::is_same_v<T, double>) {
         return 20;
     } else if constexpr (std::is_same_v<T, std::string>) {
