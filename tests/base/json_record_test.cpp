@@ -888,6 +888,31 @@ TEST(JsonRecordWriter, ListsOfNumbers) {
     }
 }
 
+TEST(JsonRecordWriter, LargeTextsGrowAndReadBack) {
+    // Tens of megabytes: the buffer is reserved from a guess, or grown while
+    // writing, in its large-buffer form; every value must come back.
+    Lists lists;
+    for (int i = 0; i < 3000000; ++i) lists.levels.push_back(static_cast<float>(i) * 0.37f - 5000.0f);
+    lists.big.assign(500000, 18446744073709551615ull);
+    const std::string text = json::to_compact(lists);
+    EXPECT_GT(text.size(), std::size_t{32} << 20);
+    auto back = json::read_document<Lists>(text);
+    ASSERT_TRUE(back) << back.error().text();
+    EXPECT_EQ(back->levels, lists.levels);
+    EXPECT_EQ(back->big, lists.big);
+
+    json::Writer w;
+    w.begin_array();
+    for (int i = 0; i < 1000000; ++i) w.string("entry " + std::to_string(i));
+    w.end_array();
+    auto tree = json::parse(w.out());
+    ASSERT_TRUE(tree) << tree.error().text();
+    ASSERT_EQ(tree->as_array().size(), 1000000u);
+    EXPECT_EQ(tree->as_array()[999999].as_string(), "entry 999999");
+    const std::string written(w.out());
+    EXPECT_EQ(w.take(), written);
+}
+
 TEST(JsonEnum, EnumsInsideABufferedCopyUseTheirOwnTexts) {
     auto cmd = [](const std::string& text) {
         auto r = json::read_document<Command>(text);
