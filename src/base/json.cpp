@@ -219,22 +219,7 @@ bool Reader::float_tail(const char* start, bool negative, std::uint64_t sig, Num
 
 // The integer digits are consumed; reads the fraction and exponent, then converts.
 bool Reader::float_from_text(const char* start, bool negative, Number& out, bool scanned) {
-    if (!scanned && p_ < end_ && *p_ == '.') {
-        ++p_;
-        if (p_ == end_) return fail_peek("EOF while parsing a value");
-        if (!is_digit(*p_)) return fail_peek("invalid number");
-        while (p_ < end_ && is_digit(*p_)) ++p_;
-    }
-    if (!scanned && p_ < end_ && (*p_ == 'e' || *p_ == 'E')) {
-        ++p_;
-        if (p_ < end_ && (*p_ == '+' || *p_ == '-')) ++p_;
-        if (p_ == end_) return fail_here("EOF while parsing a value");
-        if (!is_digit(*p_)) {
-            ++p_;
-            return fail_here("invalid number");
-        }
-        while (p_ < end_ && is_digit(*p_)) ++p_;
-    }
+    if (!scanned && !scan_fraction_and_exponent("EOF while parsing a value")) return false;
     // Fast path: up to 19 significant digits and a small power of ten is exact
     // when the digits fit 53 bits (one correctly rounded operation).
     const char* q = start + (negative ? 1 : 0);
@@ -323,52 +308,44 @@ bool Reader::float_from_text(const char* start, bool negative, Number& out, bool
     return true;
 }
 
+// After the integer digits: steps over a fraction and an exponent, checking
+// their grammar. `cut` is the message for a number cut by the end of the input.
+bool Reader::scan_fraction_and_exponent(const char* cut) {
+    if (p_ < end_ && *p_ == '.') {
+        ++p_;
+        if (p_ == end_) return fail_peek(cut);
+        if (!is_digit(*p_)) return fail_peek("invalid number");
+        while (p_ < end_ && is_digit(*p_)) ++p_;
+    }
+    if (p_ < end_ && (*p_ == 'e' || *p_ == 'E')) {
+        ++p_;
+        if (p_ < end_ && (*p_ == '+' || *p_ == '-')) ++p_;
+        if (p_ == end_) return fail_here(cut);
+        if (!is_digit(*p_)) {
+            ++p_;
+            return fail_here("invalid number");
+        }
+        while (p_ < end_ && is_digit(*p_)) ++p_;
+    }
+    return true;
+}
+
 // A skipped number is never converted: only its grammar is checked, so no
 // range applies, and a number cut short by the end is as invalid as one cut by
 // any other byte.
 bool Reader::skip_number() {
-    const char* p = p_;
-    const char* const end = end_;
-    if (*p == '-') ++p;
-    if (p == end) {
-        p_ = p;
-        return fail_here("invalid number");
-    }
-    if (*p == '0') {
-        ++p;
-        if (p < end && is_digit(*p)) {
-            p_ = p;
-            return fail_peek("invalid number");
-        }
-    } else if (is_digit(*p)) {
-        while (p < end && is_digit(*p)) ++p;
+    if (*p_ == '-') ++p_;
+    if (p_ == end_) return fail_here("invalid number");
+    if (*p_ == '0') {
+        ++p_;
+        if (p_ < end_ && is_digit(*p_)) return fail_peek("invalid number");
+    } else if (is_digit(*p_)) {
+        while (p_ < end_ && is_digit(*p_)) ++p_;
     } else {
-        p_ = p + 1;
+        ++p_;
         return fail_here("invalid number");
     }
-    if (p < end && *p == '.') {
-        ++p;
-        if (p == end || !is_digit(*p)) {
-            p_ = p;
-            return fail_peek("invalid number");
-        }
-        while (p < end && is_digit(*p)) ++p;
-    }
-    if (p < end && (*p == 'e' || *p == 'E')) {
-        ++p;
-        if (p < end && (*p == '+' || *p == '-')) ++p;
-        if (p == end) {
-            p_ = p;
-            return fail_here("invalid number");
-        }
-        if (!is_digit(*p)) {
-            p_ = p + 1;
-            return fail_here("invalid number");
-        }
-        while (p < end && is_digit(*p)) ++p;
-    }
-    p_ = p;
-    return true;
+    return scan_fraction_and_exponent("invalid number");
 }
 
 // ---------------------------------------------------------------- strings

@@ -475,6 +475,7 @@ private:
     bool float_from_text(const char* start, bool negative, Number& out, bool scanned = false);
     bool float_tail(const char* start, bool negative, std::uint64_t sig, Number& out);
     bool skip_number();
+    bool scan_fraction_and_exponent(const char* cut);
     bool read_value_impl(Value& out, bool sorted);
 
     const char* begin_;
