@@ -8,6 +8,7 @@
 #include "assets/disc/cd_tracks.hpp"
 #include "assets/disc/ini_value.hpp"
 #include "assets/scene/world_list.hpp"
+#include "assets/sound/settings.hpp"
 #include "assets/source/install_index.hpp"
 #include "engine/log.hpp"
 #include "formats/import/ini_text.hpp"
@@ -33,10 +34,10 @@ std::string redbook_key(std::uint32_t world) { return fmt::format("world_redbook
 Result<MusicSettings> music_settings(const source::OriginalSource& index) {
     MusicSettings settings;
     KELVA_TRY_ASSIGN(std::string system, source::read_original_text(index, "SYSTEM.INI"));
-    if (auto redbook = ini_value(system, "system", "redbook"))
-        settings.enabled = !(*redbook == "0" || t::equals_ascii_nocase(*redbook, "off"));
-    if (auto volume = ini_value(system, "system", "redbook_volume"))
-        settings.volume = t::parse_i32(*volume).value_or(-1);
+    // The switch and volume follow the one SYSTEM.INI audio reader, so music and sound agree.
+    const sound::SoundSettings audio = sound::read_system_audio_settings(system);
+    settings.enabled = audio.redbook;
+    settings.volume = audio.redbook_volume;
 
     KELVA_TRY_ASSIGN(std::string world_text, source::read_original_text(index, "WORLD.INI"));
     for (const auto& world : olvex::import::world_ini::parse_world_ini(world_text).entries) {
