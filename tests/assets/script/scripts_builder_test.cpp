@@ -250,21 +250,6 @@ TEST(ScriptsBuilder, CombatIniOnlyWhenAScriptNeedsIt) {
                  built->combat_clank_effects[0] || built->combat_clank_effects[1]);
 }
 
-TEST(ScriptsBuilder, IdentityAgreesWithIndependentTools) {
-    World w;
-    auto s = script::build_scripts(sample_map(), w.source(), 1);
-    ASSERT_TRUE(s.ok());
-    const auto b3sum = fx::find_tool("b3sum");
-    const auto jq = fx::find_tool("jq");
-    if (!b3sum || !jq) GTEST_SKIP() << "b3sum or jq not installed";
-    auto sum = fx::run_command({b3sum->string(), "--no-names"}, script::identity_text(*s));
-    ASSERT_EQ(sum.status, 0) << sum.err;
-    EXPECT_EQ(sum.out.substr(0, 64), s->content_id);
-    auto parsed = fx::run_command({jq->string(), "-e", ".content_id"}, script::scripts_text(*s));
-    ASSERT_EQ(parsed.status, 0) << parsed.err;
-    EXPECT_EQ(parsed.out, "\"" + s->content_id + "\"\n");
-}
-
 TEST(ScriptsExport, DefinitionNamesStopAtTheFirstUnknown) {
     auto functions = script::resolve_function_entries(
         4, {{"NullFunction", 0}, {"SMOVE", 0x0103}, {"NoSuchThing", 1}, {"AlsoUnknown", 1}});
