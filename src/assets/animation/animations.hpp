@@ -39,6 +39,7 @@ struct Animations {
     std::map<std::string, std::vector<std::uint8_t>> sections;
     std::map<std::string, AnimationModel> models;
     std::map<std::string, std::string> unsupported;
+    bool operator==(const Animations&) const = default;
 };
 
 // The whole document from its bytes in one pass; only `metadata` becomes a tree.
