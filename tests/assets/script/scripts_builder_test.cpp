@@ -21,6 +21,8 @@
 #include "fixtures/tools.hpp"
 #include "formats/import/cht.hpp"
 #include "formats/import/kvx/kvx_container.hpp"
+#include "formats/import/kvx/kvx_metadata.hpp"
+#include "formats/import/vrel_def.hpp"
 
 namespace script = kelva_assets::script;
 namespace fx = kelva_fixtures;
@@ -378,4 +380,79 @@ TEST(ScriptsExport, TauntLists) {
     };
     for (const auto& b : bad)
         EXPECT_EQ(chain(script::combat::taunt_list("owner", 1, 1, 9, {{1, b.taunt}})), b.message);
+}
+
+kelva_base::json::Value::Array& actors_of(kelva_base::json::Value& metadata) {
+    for (auto& [key, value] : metadata.as_object())
+        if (key == "actors") return value.as_array();
+    throw std::runtime_error("metadata without actors");
+}
+
+TEST(ScriptsExport, ActorBuildOrderAndMessages) {
+    World w;
+    const auto source = w.source();
+    const auto map = sample_map();
+    auto defs = olvex::import::vrel_def::parse_vrel_def(definitions());
+    ASSERT_TRUE(defs.ok());
+    const auto metadata = olvex::import::kvx::kvx_metadata(map, &*defs);
+    const auto entries = olvex::import::kvx::kvx_script_listing(map, &*defs);
+    ASSERT_EQ(entries.size(), 3u);
+    const auto& guard = entries[0];
+    ASSERT_EQ(guard.name, "GUARD");
+    auto build = [&](const olvex::import::kvx::script::MapScript& e, const kelva_base::json::Value& meta,
+                     script::ActorBuildState& state) {
+        return script::build_actor(1, map, e, meta, *defs, {}, source, state);
+    };
+
+    struct Case {
+        const char* name;
+        void (*change)(olvex::import::kvx::script::MapScript&, kelva_base::json::Value&);
+        const char* error;
+    };
+    const Case cases[] = {
+        // A negative entry fails before the metadata is looked at.
+        {"negative entry",
+         [](olvex::import::kvx::script::MapScript& e, kelva_base::json::Value& m) {
+             e.script_pc = -1;
+             m = kelva_base::json::Value::object();
+         },
+         "world 1 actor GUARD script: invalid entry"},
+        {"no metadata", [](olvex::import::kvx::script::MapScript&, kelva_base::json::Value& m) { m = kelva_base::json::Value::object(); },
+         "world 1 actor GUARD script: actor metadata absent"},
+        {"renamed: metadata matches exactly",
+         [](olvex::import::kvx::script::MapScript& e, kelva_base::json::Value&) { e.name = "guard"; },
+         "world 1 actor guard script: actor metadata absent"},
+        // A negative origin fails only after the program was decoded and checked.
+        {"negative origin", [](olvex::import::kvx::script::MapScript& e, kelva_base::json::Value&) { e.code_offset = -4; },
+         "world 1 actor GUARD script: invalid script origin"},
+        {"raex taunt id not a number",
+         [](olvex::import::kvx::script::MapScript&, kelva_base::json::Value& m) {
+             for (auto& a : actors_of(m))
+                 if (a.find("raex")) a.set("raex", *kelva_base::json::parse(R"({"taunt_id":"x"})"));
+         },
+         "world 1 actor GUARD script: RAEX taunt_id absent"},
+    };
+    for (const auto& c : cases) {
+        auto e = guard;
+        auto meta = metadata;
+        c.change(e, meta);
+        script::ActorBuildState state;
+        EXPECT_EQ(chain(build(e, meta, state)), c.error) << c.name;
+        EXPECT_TRUE(state.actors.empty()) << c.name;
+    }
+
+    script::ActorBuildState state;
+    ASSERT_TRUE(build(guard, metadata, state).ok());
+    EXPECT_EQ(chain(build(guard, metadata, state)), "world 1 actor GUARD script: duplicate script definition");
+    EXPECT_EQ(state.actors.size(), 1u);
+
+    // disable_family clears bytes 25 and 26 whatever the metadata gives.
+    auto family = metadata;
+    for (auto& a : actors_of(family))
+        if (a.find("script_name")->as_string() == "GUARD") a.set("attributes", *kelva_base::json::parse(R"({"attr_25":4,"attr_26":5,"attr_33":6})"));
+    script::ActorBuildState fresh;
+    ASSERT_TRUE(script::build_actor(1, map, guard, family, *defs, {6, 80, true}, source, fresh).ok());
+    EXPECT_EQ(fresh.actors.at("GUARD").attributes.bytes[25], 0);
+    EXPECT_EQ(fresh.actors.at("GUARD").attributes.bytes[26], 0);
+    EXPECT_EQ(fresh.actors.at("GUARD").attributes.bytes[33], 6);
 }
