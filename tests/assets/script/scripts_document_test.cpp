@@ -329,3 +329,38 @@ TEST(ScriptsDocument, IdentityCoversEveryValueButNotKeyOrder) {
     ASSERT_TRUE(reread.ok());
     EXPECT_EQ(*script::content_identity(*reread), id);
 }
+
+TEST(ScriptsDocument, OptionalRecordMembers) {
+    const std::string base = R"({"fall_death_ticks":36,"dummy_model_manager":false,"task_system":true,)"
+                             R"("animation_system":true,"disable_slaves":false,"disable_master_slaves":false)";
+    auto absent = json::read_document<script::UpdateSettings>(base + "}");
+    ASSERT_TRUE(absent.ok());
+    EXPECT_FALSE(absent->rope || absent->ropes_load || absent->fall_landing);
+    EXPECT_FALSE(absent->final_version);
+    auto nulls = json::read_document<script::UpdateSettings>(base + R"(,"rope":null,"fall_landing":null,"ropes_load":null})");
+    ASSERT_TRUE(nulls.ok());
+    EXPECT_FALSE(nulls->rope || nulls->fall_landing || nulls->ropes_load);
+    struct Case {
+        std::string text;
+        const char* part;
+    };
+    const Case cases[] = {
+        {base + R"(,"rope":5})", "struct RopeSettings"},
+        {base + R"(,"fall_landing":"x"})", "struct FallLanding"},
+        {base + R"(,"final_version":null})", "invalid type: null"},
+        {base + R"(,"fall_landing":{"death_height":1,"hurt_height":2}})", "missing field `hurt_zap`"},
+        {R"([null,null,36,null])", "invalid length 4"},
+    };
+    for (const auto& c : cases) {
+        auto r = json::read_document<script::UpdateSettings>(c.text);
+        ASSERT_FALSE(r.ok()) << c.text;
+        EXPECT_NE(r.error().message().find(c.part), std::string::npos) << r.error().message();
+    }
+    EXPECT_TRUE(json::read_document<script::UpdateSettings>(R"([null,null,36,null,false,true,true,false,false])").ok());
+    auto actor = json::parse_ordered(json::to_compact(sample_actor()));
+    json::Value::Object hooked;
+    for (auto& [k, v] : actor->as_object()) hooked.emplace_back(k, k == "native_hook" ? json::Value(5) : v);
+    auto r = json::read_document<script::Actor>(json::to_compact(json::Value(hooked)));
+    ASSERT_FALSE(r.ok());
+    EXPECT_NE(r.error().message().find("struct Call"), std::string::npos) << r.error().message();
+}
