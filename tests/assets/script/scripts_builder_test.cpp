@@ -120,6 +120,7 @@ struct World {
     std::string world_ini = "[worlds]\nworld_map[1]=maps\\islandmap.kvx\nworld_palette[1]=ISLAND.COL\n";
     bool with_cheat = true;
     std::uint32_t neversaydie = 1;
+    std::optional<std::string> cheat_bytes;  // replaces the written cheat file
 
     fx::MemorySource source() const {
         fx::MemorySource s;
@@ -128,7 +129,7 @@ struct World {
         s.add("ITEM.INI", items.text());
         s.add("WORLD.INI", world_ini);
         s.add("vrel386/VREL386.DEF", definitions());
-        if (with_cheat) s.add("saltmere.cht", str(fx::cht_file({{neversaydie_slot(), neversaydie}})));
+        if (with_cheat) s.add("saltmere.cht", cheat_bytes.value_or(str(fx::cht_file({{neversaydie_slot(), neversaydie}}))));
         s.add("fxart/texqvb.12", str(bank({{0, 1}, {1, 4}, {2, 1}, {1, 2}})));
         s.add("3dart/TEXQVB.70000", "not a bank");
         s.add("fxart/islandmap.ROB", str(archive()));
@@ -198,6 +199,8 @@ TEST(ScriptsBuilder, InstallVariations) {
          [](const script::Scripts& s) { return s.shells == std::vector<std::string>{"COMMON"}; }},
         {"one plane", [](World& w) { w.system.remove("vantle", "back_plane"); }, "",
          [](const script::Scripts& s) { return !s.view_distance; }},
+        {"cheat file cut short", [](World& w) { w.cheat_bytes = "short"; },
+         "world 1 SALTMERE.CHT script query settings: ", nullptr},
         {"world not listed", [](World& w) { w.world_ini = "[worlds]\nworld_map[2]=maps\\x.kvx\n"; },
          "world 1: not listed in WORLD.INI", nullptr},
         {"clock", [](World& w) { w.system.remove("system", "min_frame_rate"); },
@@ -226,7 +229,10 @@ TEST(ScriptsBuilder, InstallVariations) {
             ASSERT_TRUE(s.ok()) << c.name << ": " << s.error().chained();
             EXPECT_TRUE(c.check(*s)) << c.name;
         } else {
-            EXPECT_EQ(chain(s), c.error) << c.name;
+            const std::string got = chain(s);
+            // A reader's own message follows a context that ends in ": ".
+            if (std::string(c.error).ends_with(": ")) EXPECT_EQ(got.rfind(c.error, 0), 0u) << c.name << ": " << got;
+            else EXPECT_EQ(got, c.error) << c.name;
         }
     }
 }

@@ -209,6 +209,10 @@ TEST(ScriptsDocument, ActorAndInstanceRecords) {
     EXPECT_TRUE(bare->combat_taunts.empty());
     as_array.pop_back();  // combat_taunts may be cut off: 9 elements
     EXPECT_TRUE(json::read_document<script::Actor>(json::to_compact(json::Value(as_array))).ok());
+    as_array.resize(8);  // native_hook needs its element
+    auto eight = json::read_document<script::Actor>(json::to_compact(json::Value(as_array)));
+    ASSERT_FALSE(eight.ok());
+    EXPECT_NE(eight.error().message().find("invalid length 8"), std::string::npos) << eight.error().message();
     as_array.resize(3);
     auto short_actor = json::read_document<script::Actor>(json::to_compact(json::Value(as_array)));
     ASSERT_FALSE(short_actor.ok());
@@ -349,7 +353,9 @@ TEST(ScriptsDocument, OptionalRecordMembers) {
         {base + R"(,"fall_landing":"x"})", "struct FallLanding"},
         {base + R"(,"final_version":null})", "invalid type: null"},
         {base + R"(,"fall_landing":{"death_height":1,"hurt_height":2}})", "missing field `hurt_zap`"},
-        {R"([null,null,36,null])", "invalid length 4"},
+        {R"([null,null,36,null])", "invalid length 4, expected struct UpdateSettings with 10 elements"},
+        {R"([null,null])", "invalid length 2"},
+        {R"([null,null,36,null,false,true,true,false])", "invalid length 8"},
     };
     for (const auto& c : cases) {
         auto r = json::read_document<script::UpdateSettings>(c.text);
