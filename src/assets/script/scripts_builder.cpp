@@ -215,7 +215,8 @@ kelva_base::Result<std::vector<CombatTaunt>> taunts_for_actor(const json::Value&
                                                              const ini::CombatIni& combat, const std::string& label) {
     if (count == 0) return std::vector<CombatTaunt>{};
     std::uint32_t taunt_id = 0;
-    if (const json::Value* raex = element.find("raex")) {
+    // A null extra record is no record, as the metadata lookups read it.
+    if (const json::Value* raex = element.find("raex"); raex && !raex->is_null()) {
         const json::Value* id = raex->is_object() ? raex->find("taunt_id") : nullptr;
         if (!id || !id->is_number() || id->as_number().kind == json::Number::Kind::F64)
             return Error(fmt::format("{}: RAEX taunt_id absent", label));

@@ -447,6 +447,13 @@ TEST(ScriptsExport, ActorBuildOrderAndMessages) {
         EXPECT_TRUE(state.actors.empty()) << c.name;
     }
 
+    // A null extra record counts as none: taunts from [taunt0] on (whose animation the sample leaves out).
+    auto no_raex = metadata;
+    for (auto& a : actors_of(no_raex))
+        if (a.find("raex")) a.set("raex", kelva_base::json::Value());
+    script::ActorBuildState from_zero;
+    EXPECT_EQ(chain(build(guard, no_raex, from_zero)), "world 1 actor GUARD script: COMBAT.INI [taunt0] animation absent");
+
     script::ActorBuildState state;
     ASSERT_TRUE(build(guard, metadata, state).ok());
     EXPECT_EQ(chain(build(guard, metadata, state)), "world 1 actor GUARD script: duplicate script definition");
