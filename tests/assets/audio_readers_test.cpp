@@ -148,7 +148,9 @@ TEST(AudioReaders, VoiceClips) {
         if (c.warnings) EXPECT_EQ(warnings.lines[0].rfind("sound: " + path.string() + " clip ab01: ", 0), 0u) << warnings.lines[0];
     }
     // The later duplicate is the one kept.
-    const auto& clip = a::load_voice_clips(dir / "voice.ykd")->at("ab01");
+    const auto kept = a::load_voice_clips(dir / "voice.ykd");
+    ASSERT_TRUE(kept);
+    const auto& clip = kept->at("ab01");
     EXPECT_EQ(clip.text, "second");
     EXPECT_EQ(clip.bits_per_sample, 16);
     EXPECT_EQ(clip.flag, 7);

@@ -271,7 +271,8 @@ void prepare_assets(World& render) {
             std::erase_if(ra.waiting_materials, [&](auto& w) { return w.first == e.id; });
         }
     for (auto& [id, m] : materials.changed) {
-        std::erase_if(ra.waiting_materials, [&](auto& w) { return w.first == id; });
+        const as::AssetId changed = id;  // clang 14 cannot capture a structured binding
+        std::erase_if(ra.waiting_materials, [&](auto& w) { return w.first == changed; });
         ra.waiting_materials.emplace_back(id, m);
     }
     std::vector<std::pair<as::AssetId, StandardMaterial>> still;
