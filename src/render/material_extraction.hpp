@@ -78,7 +78,8 @@ public:
             std::erase_if(pending_, [&](auto& p) { return p.first == id; });
         }
         for (auto& [id, copy] : batch.copies) {
-            std::erase_if(pending_, [&](auto& p) { return p.first == id; });
+            const AssetId changed = id;  // clang 14 cannot capture a structured binding
+            std::erase_if(pending_, [&](auto& p) { return p.first == changed; });
             pending_.emplace_back(id, std::move(copy));
         }
         std::vector<std::pair<AssetId, M>> waiting;
