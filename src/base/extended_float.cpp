@@ -5,11 +5,6 @@
 
 namespace kelva_base {
 
-float ExtendedFloat::to_f32() const { return static_cast<float>(v_); }
-
-ExtendedFloat operator*(ExtendedFloat a, ExtendedFloat b) { return ExtendedFloat(a.v_ * b.v_); }
-ExtendedFloat operator+(ExtendedFloat a, ExtendedFloat b) { return ExtendedFloat(a.v_ + b.v_); }
-
 // long double occupies 16 bytes; the x87 value is the low ten, significand first.
 std::uint16_t ExtendedFloat::sign_exponent() const {
     unsigned char raw[sizeof(long double)];
@@ -35,10 +30,6 @@ ExtendedFloat ExtendedFloat::from_bits(std::uint16_t sign_exponent, std::uint64_
     std::memcpy(&v, raw, sizeof v);
     return ExtendedFloat(v);
 }
-
-float f32_from_i32(std::int32_t v) { return static_cast<float>(v); }
-
-float f32_mul(float a, float b) { return a * b; }
 
 namespace {
 

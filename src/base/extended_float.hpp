@@ -24,11 +24,11 @@ public:
     static ExtendedFloat from_i32(std::int32_t v) { return ExtendedFloat(static_cast<long double>(v)); }
     // Rounds to single precision, nearest with ties to even (overflow gives infinity,
     // tiny values become subnormal or zero).
-    float to_f32() const;
+    float to_f32() const { return static_cast<float>(v_); }
 
     // Exact result rounded to 64 significant bits, nearest with ties to even.
-    friend ExtendedFloat operator*(ExtendedFloat a, ExtendedFloat b);
-    friend ExtendedFloat operator+(ExtendedFloat a, ExtendedFloat b);
+    friend ExtendedFloat operator*(ExtendedFloat a, ExtendedFloat b) { return ExtendedFloat(a.v_ * b.v_); }
+    friend ExtendedFloat operator+(ExtendedFloat a, ExtendedFloat b) { return ExtendedFloat(a.v_ + b.v_); }
     // a - b is a + (-b); the same result as a subtraction, stated as the game does it.
     friend ExtendedFloat operator-(ExtendedFloat a, ExtendedFloat b) { return a + (-b); }
     friend ExtendedFloat operator-(ExtendedFloat a) { return ExtendedFloat(-a.v_); }
@@ -44,9 +44,9 @@ private:
 };
 
 // A signed 32-bit integer rounded to single precision, nearest with ties to even.
-float f32_from_i32(std::int32_t v);
+inline float f32_from_i32(std::int32_t v) { return static_cast<float>(v); }
 // One single-precision multiplication, nearest with ties to even.
-float f32_mul(float a, float b);
+inline float f32_mul(float a, float b) { return a * b; }
 
 enum class IntRounding { NearestEven, TowardZero };
 

@@ -1,4 +1,4 @@
-// labels: world tool
+// labels: world tool slow
 // The exact arithmetic against an independent model: python's fractions with
 // every rounding written out (64-bit and 24-bit significands, nearest even,
 // subnormals), and a sine table from a high-precision series instead of libm.
