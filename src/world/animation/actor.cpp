@@ -45,14 +45,7 @@ Result<Frame> step_unrecorded(ActorAnimation& a, std::uint32_t ticks, const Anim
     bool start = !a.current;
     if (a.current) {
         AnimationSequence& s = a.current->sequence;
-        if (s.delay != 0) {
-            if (s.delay == 255) return Frame{};
-            if (s.delay > ticks) {
-                s.delay = static_cast<std::uint8_t>(s.delay - ticks);
-                return Frame{};
-            }
-            s.delay = 0;
-        }
+        if (sequence::hold(s, ticks)) return Frame{};
         if (a.pending && s.exit_reached && (s.group_type_1 || s.group_type_2) && a.pending->index != a.default_group) {
             KELVA_TRY(abandon(a, callback));
             start = true;

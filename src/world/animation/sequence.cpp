@@ -409,19 +409,23 @@ Result<AnimationSequence> decode(std::string label, const Value& record, std::ui
     return s;
 }
 
+bool hold(AnimationSequence& seq, std::uint32_t ticks) {
+    if (seq.delay == 0) return false;
+    if (seq.delay == 255) return true;
+    if (seq.delay > ticks) {
+        seq.delay = static_cast<std::uint8_t>(seq.delay - ticks);
+        return true;
+    }
+    seq.delay = 0;
+    return false;
+}
+
 Result<std::optional<std::uint32_t>> step(AnimationSequence& seq, std::uint32_t ticks, bool exit_request,
                                           const AnimationSoundDispatch* callback, std::uint8_t& frame_counter,
                                           bool reverse) {
     if (seq.failure) return Error(*seq.failure);
     if (seq.ended) return Frame{};
-    if (seq.delay != 0) {
-        if (seq.delay == 255) return Frame{};
-        if (seq.delay > ticks) {
-            seq.delay = static_cast<std::uint8_t>(seq.delay - ticks);
-            return Frame{};
-        }
-        seq.delay = 0;
-    }
+    if (hold(seq, ticks)) return Frame{};
     Stepper stepper{seq, 0, exit_request, callback, frame_counter, reverse};
     if (ticks >= 1) {
         if (seq.countdown == 0) {

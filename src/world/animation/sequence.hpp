@@ -109,6 +109,10 @@ Result<std::uint32_t> read_command_operand(const Value& command, const std::stri
 
 Result<AnimationSequence> decode(std::string label, const Value& record, std::uint8_t loops, std::uint8_t speed_offset);
 
+// Counts a running delay down by `ticks`; true while the sequence still holds
+// (255 holds without end). A delay that runs out is cleared.
+bool hold(AnimationSequence& seq, std::uint32_t ticks);
+
 // The frame reference to show, none, or the failure (kept in `failure`).
 Result<std::optional<std::uint32_t>> step(AnimationSequence& seq, std::uint32_t ticks, bool exit_request,
                                           const AnimationSoundDispatch* callback, std::uint8_t& frame_counter,
