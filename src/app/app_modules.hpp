@@ -10,6 +10,7 @@
 #include "engine/window/native_window.hpp"
 #include "base/error.hpp"
 #include "engine/app/module.hpp"
+#include "engine/assets/sources.hpp"
 #include "engine/ecs_fwd.hpp"
 #include "engine/input/keyboard.hpp"
 
@@ -42,9 +43,7 @@ void poll_events(kelva_engine::ResMut<PrimaryWindowHandle> handle,
 }  // namespace window
 
 // Named roots of asset paths ("cache://..." is read from the cache folder).
-struct AssetSources {
-    std::map<std::string, std::string> roots;  // name -> absolute folder (UTF-8)
-};
+using AssetSources = kelva_engine::assets::AssetSources;
 
 // Registers the source "cache" on the local-state cache folder, made absolute against the
 // working directory. Fails with "cache path is not UTF-8" for a path that is not valid text.
