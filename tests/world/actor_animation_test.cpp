@@ -309,3 +309,52 @@ TEST(ActorSnapshot, Checkpoints) {
     EXPECT_EQ(restore_checkpoint(other, *cp).error().message(), "world 3 actor DOG: animation checkpoint belongs to another actor");
     EXPECT_FALSE(other.current);
 }
+
+namespace {
+
+kelva_assets::animation::Animations document(const std::string& actors, std::uint32_t version = 2) {
+    kelva_assets::animation::Animations doc;
+    doc.version = version;
+    doc.world = 3;
+    doc.metadata = parse(R"({"actors":[)" + actors + "]}");
+    return doc;
+}
+
+}  // namespace
+
+TEST(ActorInstall, FromTheAnimationsDocument) {
+    const std::string guard = R"({"script_name":"Guard","anim_control_prefix":7,"animation_groups":[)" + group(0, 2, 2) +
+                              "," + group(4, 1) + "]}";
+    const auto doc = document(guard);
+    auto a = install(doc, "GUARD", 4);
+    ASSERT_TRUE(a.ok()) << a.error().message();
+    EXPECT_EQ(a->context, "world 3 actor GUARD");
+    EXPECT_EQ(a->max_group, 7);
+    EXPECT_EQ(a->default_group, 4);
+    EXPECT_EQ(a->groups->size(), 2u);
+
+    auto started = install_and_start_with(doc, "GUARD", 1, [](const AnimationSoundRequest&) -> kelva_base::Status { return {}; });
+    ASSERT_TRUE(started.ok());
+    EXPECT_EQ(started->second, 0u);
+    EXPECT_EQ(started->first.current->index, 0);
+
+    EXPECT_EQ(install(doc, "DOG", 0).error().message(), "world 3 actor DOG: absent");
+    EXPECT_EQ(install(document(guard, 1), "GUARD", 0).error().message(),
+              "world 3: animation schema 1 unsupported; re-export the world");
+    auto no_prefix = install(document(R"({"script_name":"GUARD","animation_groups":[]})"), "GUARD", 0);
+    ASSERT_TRUE(no_prefix.ok());
+    EXPECT_EQ(read_field(*no_prefix, AnimationField::MaxGroup, 0).error().message(),
+              "world 3 actor GUARD: animation control prefix absent; re-export the world");
+
+    // A session restores against the document as exported now.
+    auto back = restore(doc, "GUARD", capture(started->first));
+    ASSERT_TRUE(back.ok()) << back.error().chained();
+    EXPECT_EQ(back->current->index, 0);
+    const auto reexported = document(R"({"script_name":"Guard","anim_control_prefix":7,"animation_groups":[)" +
+                                     group(0, 2, 3) + "," + group(4, 1) + "]}");
+    auto stale = restore(reexported, "GUARD", capture(started->first));
+    ASSERT_FALSE(stale.ok());
+    EXPECT_EQ(stale.error().chained(), "world 3 actor GUARD animation restore: installed group content mismatch");
+    auto gone = restore(doc, "DOG", capture(started->first));
+    EXPECT_EQ(gone.error().chained(), "world 3 actor DOG animation restore: world 3 actor DOG: absent");
+}

@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "assets/animation/lookups.hpp"
+
 namespace kelva_world::animation::actor {
 
 namespace {
@@ -109,6 +111,31 @@ Result<ActorAnimation> install_groups(std::string context, const Value& actor, s
     a.max_group = max_group;
     a.default_group = default_group;
     return a;
+}
+
+Result<ActorAnimation> install(const kelva_assets::animation::Animations& document, std::string_view script_name,
+                               std::uint16_t default_group) {
+    KELVA_TRY(kelva_assets::animation::check_schema(document));
+    std::string context = fmt::format("world {} actor {}", document.world, script_name);
+    KELVA_TRY_ASSIGN(const Value* actor, kelva_assets::animation::metadata_actor(document, script_name));
+    KELVA_TRY_ASSIGN(ActorAnimation a, install_groups(std::move(context), *actor, std::nullopt, default_group));
+    KELVA_TRY_ASSIGN(a.max_group, kelva_assets::animation::anim_control_prefix(document, script_name));
+    return a;
+}
+
+Result<std::pair<ActorAnimation, Frame>> install_and_start(const kelva_assets::animation::Animations& document,
+                                                           std::string_view script_name, std::uint32_t ticks,
+                                                           const AnimationSoundDispatch* callback) {
+    KELVA_TRY_ASSIGN(ActorAnimation a, install(document, script_name, 0));
+    KELVA_TRY_ASSIGN(Frame frame, play_group_animation(a, 0, 0, ticks, callback));
+    return std::pair{std::move(a), frame};
+}
+
+Result<std::pair<ActorAnimation, Frame>> install_and_start_with(const kelva_assets::animation::Animations& document,
+                                                                std::string_view script_name, std::uint32_t ticks,
+                                                                SoundClosure closure) {
+    const auto cb = callback_adapter(std::move(closure));
+    return install_and_start(document, script_name, ticks, &cb);
 }
 
 Result<std::uint8_t> group_speed_base(const ActorAnimation& a, std::uint16_t group) {
@@ -387,12 +414,14 @@ ActorAnimationSnapshot capture(const ActorAnimation& a) {
     return s;
 }
 
-Result<ActorAnimation> restore(std::string context, const Value& actor, std::optional<std::uint8_t> max_group,
-                               const ActorAnimationSnapshot& saved) {
-    const std::string outer = context + " animation restore";
+namespace {
+
+// Every failure is the text "world {} actor {} animation restore" over its cause.
+Result<ActorAnimation> restore_snapshot(const std::string& outer, const ActorAnimationSnapshot& saved,
+                                        const std::function<Result<ActorAnimation>()>& install_now) {
     auto fail = [&](Error cause) { return std::move(cause).context(outer); };
     if (saved.version != 3) return fail(Error(fmt::format("unsupported snapshot version {}", saved.version)));
-    auto installed = install_groups(std::move(context), actor, max_group, saved.default_group);
+    auto installed = install_now();
     if (!installed.ok()) return fail(installed.error());
     ActorAnimation a = std::move(installed).value();
     if (a.context != saved.context) return fail(Error("actor context mismatch"));
@@ -420,6 +449,20 @@ Result<ActorAnimation> restore(std::string context, const Value& actor, std::opt
     a.last_frame = saved.last_frame;
     a.max_group = saved.max_group;
     return a;
+}
+
+}  // namespace
+
+Result<ActorAnimation> restore(std::string context, const Value& actor, std::optional<std::uint8_t> max_group,
+                               const ActorAnimationSnapshot& saved) {
+    const std::string outer = context + " animation restore";
+    return restore_snapshot(outer, saved, [&] { return install_groups(context, actor, max_group, saved.default_group); });
+}
+
+Result<ActorAnimation> restore(const kelva_assets::animation::Animations& document, std::string_view script_name,
+                               const ActorAnimationSnapshot& saved) {
+    const std::string outer = fmt::format("world {} actor {} animation restore", document.world, script_name);
+    return restore_snapshot(outer, saved, [&] { return install(document, script_name, saved.default_group); });
 }
 
 Result<AnimationCheckpoint> checkpoint(const ActorAnimation& a) {

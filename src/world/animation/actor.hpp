@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "assets/animation/animations.hpp"
 #include "world/animation/sequence.hpp"
 
 namespace kelva_world::animation::actor {
@@ -56,6 +57,10 @@ struct ActorAnimation {
 Result<ActorAnimation> install_groups(std::string context, const Value& actor, std::optional<std::uint8_t> max_group,
                                       std::uint16_t default_group);
 
+// Installs an actor's groups from the world's animations document.
+Result<ActorAnimation> install(const kelva_assets::animation::Animations& document, std::string_view script_name,
+                               std::uint16_t default_group);
+
 Result<std::uint8_t> group_speed_base(const ActorAnimation& a, std::uint16_t group);
 void request_group(ActorAnimation& a, std::uint16_t group, std::uint8_t speed_offset);
 
@@ -88,6 +93,14 @@ Result<Frame> play_group_from_frame_with(ActorAnimation& a, std::uint16_t group,
                                          std::uint8_t n, SoundClosure closure);
 Result<Frame> set_default_group_with(ActorAnimation& a, std::uint16_t group, std::uint32_t ticks, SoundClosure closure);
 Result<Frame> set_default_group_restart(ActorAnimation& a, std::uint16_t group, std::uint32_t ticks, SoundClosure closure);
+
+// Installs with default group 0 and plays it: the new animation and its first frame.
+Result<std::pair<ActorAnimation, Frame>> install_and_start(const kelva_assets::animation::Animations& document,
+                                                           std::string_view script_name, std::uint32_t ticks,
+                                                           const AnimationSoundDispatch* callback);
+Result<std::pair<ActorAnimation, Frame>> install_and_start_with(const kelva_assets::animation::Animations& document,
+                                                                std::string_view script_name, std::uint32_t ticks,
+                                                                SoundClosure closure);
 
 kelva_base::Status write_current_group(ActorAnimation& a, std::uint16_t group);
 Result<std::int32_t> read_field(const ActorAnimation& a, AnimationField field, std::size_t axis);
@@ -136,6 +149,10 @@ struct AnimationCheckpoint {
 };
 
 ActorAnimationSnapshot capture(const ActorAnimation& a);
+// Rebuilds from the world's animations document; refuses a snapshot that does
+// not fit the installed groups.
+Result<ActorAnimation> restore(const kelva_assets::animation::Animations& document, std::string_view script_name,
+                               const ActorAnimationSnapshot& saved);
 // Rebuilds from the actor's record as installed now; refuses a snapshot that
 // does not fit the installed groups.
 Result<ActorAnimation> restore(std::string context, const Value& actor, std::optional<std::uint8_t> max_group,
