@@ -22,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory_resource>
 #include <span>
 #include <string>
 #include <string_view>
@@ -87,12 +88,17 @@ inline constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e
 
 // A free JSON value. Objects keep their members in a vector: in insertion (or
 // document) order, unless the value came from a reader that sorts them.
+// Arrays and member lists take their storage from a memory resource: the heap
+// unless a builder was handed an arena (a short-lived tree of many small
+// objects then costs no allocation per object). A copy always lives on the
+// heap; a moved container keeps its resource, so an arena must outlive every
+// tree built in it.
 class Value {
 public:
     enum class Kind : std::uint8_t { Null, Bool, Number, String, Array, Object };
-    using Array = std::vector<Value>;
+    using Array = std::pmr::vector<Value>;
     using Member = std::pair<std::string, Value>;
-    using Object = std::vector<Member>;
+    using Object = std::pmr::vector<Member>;
 
     Value() = default;
     Value(std::nullptr_t) {}
@@ -106,8 +112,8 @@ public:
     // Single precision is widened exactly to double.
     Value(float v) : v_(Number::from_f64(static_cast<double>(v))) {}
     Value(std::string s) : v_(std::move(s)) {}
-    Value(std::string_view s) : v_(std::string(s)) {}
-    Value(const char* s) : v_(std::string(s)) {}
+    Value(std::string_view s) : v_(std::in_place_type<std::string>, s) {}
+    Value(const char* s) : v_(std::in_place_type<std::string>, s) {}
     Value(Array a) : v_(std::move(a)) {}
     Value(Object o) : v_(std::move(o)) {}
 

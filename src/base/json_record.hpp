@@ -37,6 +37,7 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <memory_resource>
 #include <optional>
 #include <span>
 #include <string>
@@ -600,18 +601,18 @@ bool read_map(Src& s, std::map<K, V, C, A>& out) {
             to_integer(n, raw);
             key = K(raw);
             if (!s.member_value(it)) return false;
-            V value{};
-            if (!read(s, value)) return false;
-            out.insert_or_assign(std::move(key), std::move(value));
+            // Read in place; a repeated key starts over, so the last one wins.
+            auto [at, fresh] = out.try_emplace(std::move(key));
+            if (!fresh) at->second = V{};
+            if (!read(s, at->second)) return false;
         } else {
             std::string_view key;
             if (!s.next_key(it, has, key)) return false;
             if (!has) break;
-            std::string owned(key);
+            auto [at, fresh] = out.try_emplace(std::string(key));
+            if (!fresh) at->second = V{};
             if (!s.member_value(it)) return false;
-            V value{};
-            if (!read(s, value)) return false;
-            out.insert_or_assign(std::move(owned), std::move(value));
+            if (!read(s, at->second)) return false;
         }
     }
     return s.end_object(it);
@@ -651,13 +652,21 @@ constexpr auto field_readers(std::index_sequence<I...>) {
     return std::array<bool (*)(Src&, T&), sizeof...(I)>{&read_field<Src, D, T, I>...};
 }
 
+// Equality of two short texts (keys, tags) without a library call per pair.
+inline bool same_text(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
 template <class D>
 std::size_t match_key(std::string_view key, std::size_t hint) {
     constexpr auto& keys = RecordInfo<D>::keys;
     constexpr std::size_t N = RecordInfo<D>::N;
-    if (hint < N && keys[hint] == key) return hint;
+    if (hint < N && same_text(keys[hint], key)) return hint;
     for (std::size_t i = 0; i < N; ++i)
-        if (keys[i].size() == key.size() && std::memcmp(keys[i].data(), key.data(), key.size()) == 0) return i;
+        if (same_text(keys[i], key)) return i;
     return N;
 }
 
@@ -786,7 +795,7 @@ struct VariantInfo {
 
 inline std::size_t find_name(std::string_view name, const std::string_view* names, std::size_t count) {
     for (std::size_t i = 0; i < count; ++i)
-        if (names[i] == name) return i;
+        if (same_text(names[i], name)) return i;
     return count;
 }
 
@@ -1121,7 +1130,7 @@ bool read_internal(Src& s, V& out) {
             const auto& members = v->as_object();
             std::size_t tag_at = Buffered::npos;
             for (std::size_t i = 0; i < members.size(); ++i) {
-                if (members[i].first != "type") continue;
+                if (!same_text(members[i].first, "type")) continue;
                 if (tag_at != Buffered::npos) return s.fail("duplicate field `type`");
                 tag_at = i;
                 if (!take_tag(members[i].second)) return false;
@@ -1210,6 +1219,19 @@ bool Buffered::next_int_key(Iter& it, bool& has, Number& key, std::string_view e
     if (!has) return true;
     if (text.empty() || !(text[0] == '-' || (text[0] >= '0' && text[0] <= '9')))
         return fail("invalid value: expected key to be a number in quotes");
+    // Plain decimal digits without a leading zero, short enough not to overflow:
+    // the number the text reader would read.
+    if (text.size() <= 19 && (text[0] != '0' || text.size() == 1)) {
+        std::uint64_t v = 0;
+        std::size_t i = 0;
+        for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) v = v * 10 + static_cast<unsigned>(text[i] - '0');
+        if (i == text.size()) {
+            key = Number::from_u64(v);
+            K tmp{};
+            if (detail::to_integer(key, tmp) == 0) return true;
+            return fail(detail::invalid_value_message(describe_number(key), expected));
+        }
+    }
     // Read as the text reader reads a key in place: the closing quote follows the digits.
     std::string quoted(text);
     quoted.push_back('"');
@@ -1652,18 +1674,36 @@ std::string to_pretty(const T& v) {
 // The same declarations build a free value: every object holds its members in
 // byte order of their keys (as a tree written later shows them), numbers keep
 // their integer kind, integer map keys become decimal texts. A Codec<T> used
-// here supplies `static Value to_value(const T&)`.
+// here supplies `static Value to_value(const T&)`, and may add
+// `to_value(const T&, std::pmr::memory_resource*)` when its value holds
+// containers. to_value(v, arena) puts every array and member list in `arena`,
+// which must outlive the tree (see Value).
 
 template <class T>
-Value to_value(const T& v);
+Value to_value(const T& v, std::pmr::memory_resource* arena);
+
+template <class T>
+Value to_value(const T& v) {
+    return to_value(v, std::pmr::get_default_resource());
+}
 
 namespace detail {
 
+// Builds a value where it is needed: emplacing one of these constructs the
+// member or element in place instead of moving a finished value into it.
+template <class F>
+struct Deferred {
+    F make;
+    operator Value() && { return make(); }
+};
+template <class F>
+Deferred(F) -> Deferred<F>;
+
 template <class T, class F>
-Value member_value(const T& v, const F& f) {
+Value member_value(const T& v, const F& f, std::pmr::memory_resource* arena) {
     using M = std::remove_cvref_t<decltype(v.*(f.member))>;
-    if constexpr (std::is_same_v<typename F::wire, M>) return to_value(v.*(f.member));
-    else return to_value(static_cast<typename F::wire>(v.*(f.member)));
+    if constexpr (std::is_same_v<typename F::wire, M>) return to_value(v.*(f.member), arena);
+    else return to_value(static_cast<typename F::wire>(v.*(f.member)), arena);
 }
 
 // A declaration's keys in byte order, known at compile time, so built objects
@@ -1689,71 +1729,86 @@ struct SortedKeys {
     }();
 };
 
+// Appends a member with its key and value built in place (no temporary to move).
+template <class F>
+void emplace_member(Value::Object& out, std::string_view key, F&& make) {
+    out.emplace_back(std::piecewise_construct, std::forward_as_tuple(key.data(), key.size()),
+                     std::forward_as_tuple(Deferred{std::forward<F>(make)}));
+}
+
 // Appends the fields whose sorted position lies in [from, to).
 template <class D, class T, std::size_t... J>
-void fields_to_value(Value::Object& out, const T& v, std::size_t from, std::size_t to, std::index_sequence<J...>) {
+void fields_to_value(Value::Object& out, const T& v, std::size_t from, std::size_t to, std::pmr::memory_resource* arena,
+                     std::index_sequence<J...>) {
     auto one = [&](auto j) {
         constexpr std::size_t J1 = decltype(j)::value;
         if (J1 < from || J1 >= to) return;
         constexpr const auto& f = std::get<SortedKeys<D>::order[J1]>(D::fields);
-        out.emplace_back(std::string(f.key), member_value(v, f));
+        emplace_member(out, f.key, [&] { return member_value(v, f, arena); });
     };
     (one(std::integral_constant<std::size_t, J>{}), ...);
 }
 
 template <class D, class T>
-Value record_value(const T& v, std::string_view type) {
+Value record_value(const T& v, std::string_view type, std::pmr::memory_resource* arena) {
     constexpr std::size_t N = RecordInfo<D>::N;
-    Value::Object m;
+    Value::Object m(arena);
     m.reserve(N + (type.empty() ? 0 : 1));
     const std::size_t split = type.empty() ? N : SortedKeys<D>::before_type;
-    fields_to_value<D>(m, v, 0, split, std::make_index_sequence<N>{});
-    if (!type.empty()) m.emplace_back("type", Value(type));
-    fields_to_value<D>(m, v, split, N, std::make_index_sequence<N>{});
+    fields_to_value<D>(m, v, 0, split, arena, std::make_index_sequence<N>{});
+    if (!type.empty()) emplace_member(m, "type", [&] { return Value(type); });
+    fields_to_value<D>(m, v, split, N, arena, std::make_index_sequence<N>{});
     return Value(std::move(m));
 }
 
 template <class V, std::size_t I>
-Value alternative_value(const V& v) {
+Value alternative_value(const V& v, std::pmr::memory_resource* arena) {
     constexpr VariantDesc d = VariantInfo<V>::descs[I];
     if constexpr (HasExternal<V>) {
         if constexpr (d.kind == VariantKind::Unit) {
             return Value(d.wire);
         } else {
-            Value::Object m;
-            m.emplace_back(std::string(d.wire), to_value(std::get<I>(v)));
+            Value::Object m(arena);
+            m.reserve(1);
+            emplace_member(m, d.wire, [&] { return to_value(std::get<I>(v), arena); });
             return Value(std::move(m));
         }
     } else if constexpr (d.kind == VariantKind::Unit) {
-        Value::Object m;
-        m.emplace_back("type", Value(d.wire));
+        Value::Object m(arena);
+        m.reserve(1);
+        emplace_member(m, "type", [&] { return Value(d.wire); });
         return Value(std::move(m));
     } else if constexpr (HasVariantFields<V>) {
-        return record_value<VariantFields<V, I>>(alternative_of<V, I>(v), d.wire);
+        return record_value<VariantFields<V, I>>(alternative_of<V, I>(v), d.wire, arena);
     } else {
-        return record_value<Record<std::variant_alternative_t<I, V>>>(std::get<I>(v), d.wire);
+        return record_value<Record<std::variant_alternative_t<I, V>>>(std::get<I>(v), d.wire, arena);
     }
 }
 
+template <class V, std::size_t I>
+Value plain_alternative_value(const V& v, std::pmr::memory_resource* arena) {
+    return to_value(std::get<I>(v), arena);
+}
+
 template <class V, std::size_t... I>
-Value variant_value(const V& v, std::index_sequence<I...>) {
+Value variant_value(const V& v, std::pmr::memory_resource* arena, std::index_sequence<I...>) {
+    using Build = Value (*)(const V&, std::pmr::memory_resource*);
+    static constexpr std::array<Build, sizeof...(I)> builders = [] {
+        if constexpr (HasExternal<V> || HasInternal<V>) return std::array<Build, sizeof...(I)>{&alternative_value<V, I>...};
+        else return std::array<Build, sizeof...(I)>{&plain_alternative_value<V, I>...};
+    }();
     const std::size_t idx = variant_index(v);
-    Value out;
-    if constexpr (HasExternal<V> || HasInternal<V>) {
-        (void)((idx == I ? (out = alternative_value<V, I>(v), true) : false) || ...);
-    } else {
-        (void)((idx == I ? (out = to_value(std::get<I>(v)), true) : false) || ...);
-    }
-    return out;
+    return idx < sizeof...(I) ? builders[idx](v, arena) : Value();
 }
 
 }  // namespace detail
 
 template <class T>
-Value to_value(const T& v) {
+Value to_value(const T& v, std::pmr::memory_resource* arena) {
     using namespace detail;
     if constexpr (HasCodec<T>) {
-        return Codec<T>::to_value(v);
+        if constexpr (requires { Codec<T>::to_value(v, arena); }) return Codec<T>::to_value(v, arena);
+        else return Codec<T>::to_value(v);
     } else if constexpr (std::is_same_v<T, bool>) {
         return Value(v);
     } else if constexpr (std::is_integral_v<T> && std::is_signed_v<T>) {
@@ -1773,52 +1828,64 @@ Value to_value(const T& v) {
     } else if constexpr (std::is_same_v<T, Unit>) {
         return Value(nullptr);
     } else if constexpr (std::is_same_v<T, Duration>) {
-        Value::Object m;
+        Value::Object m(arena);
+        m.reserve(2);
         m.emplace_back("nanos", Value(static_cast<std::uint64_t>(v.nanos)));
         m.emplace_back("secs", Value(v.secs));
         return Value(std::move(m));
     } else if constexpr (is_optional_v<T>) {
-        return v ? to_value(*v) : Value(nullptr);
+        return v ? to_value(*v, arena) : Value(nullptr);
     } else if constexpr (is_vector<T>::value || is_std_array<T>::value) {
-        Value::Array items;
+        Value::Array items(arena);
         items.reserve(v.size());
-        for (const auto& e : v) items.push_back(to_value(e));
+        for (const auto& e : v) items.emplace_back(Deferred{[&] { return to_value(e, arena); }});
         return Value(std::move(items));
     } else if constexpr (is_tuple_like<T>::value) {
-        Value::Array items;
-        std::apply([&](const auto&... e) { (items.push_back(to_value(e)), ...); }, v);
+        Value::Array items(arena);
+        items.reserve(std::tuple_size_v<T>);
+        std::apply([&](const auto&... e) { (items.emplace_back(Deferred{[&] { return to_value(e, arena); }}), ...); }, v);
         return Value(std::move(items));
     } else if constexpr (is_map<T>::value) {
         using K = typename T::key_type;
-        Value::Object m;
+        Value::Object m(arena);
         m.reserve(v.size());
         if constexpr (std::is_same_v<K, std::string>) {
             // Text keys of a std::map already stand in byte order.
-            for (const auto& [k, e] : v) m.emplace_back(k, to_value(e));
+            for (const auto& [k, e] : v) emplace_member(m, k, [&] { return to_value(e, arena); });
         } else {
             // Number keys sort as their decimal texts ("10" before "2"): order the
             // texts first, then build each value once in its place.
-            std::vector<std::pair<std::string, const typename T::mapped_type*>> keyed;
-            keyed.reserve(v.size());
+            struct Keyed {
+                char text[24];
+                std::uint8_t size;
+                const typename T::mapped_type* value;
+                std::string_view view() const { return {text, size}; }
+            };
+            std::vector<Keyed> keyed(v.size());
+            std::size_t n = 0;
             for (const auto& [k, e] : v) {
-                std::string key;
-                if constexpr (std::is_same_v<K, Usize>) append_u64(key, k.value);
-                else if constexpr (std::is_signed_v<K>) append_i64(key, k);
-                else append_u64(key, k);
-                keyed.emplace_back(std::move(key), &e);
+                Keyed& slot = keyed[n++];
+                char* end = nullptr;
+                if constexpr (std::is_same_v<K, Usize>) end = std::to_chars(slot.text, slot.text + 24, k.value).ptr;
+                else end = std::to_chars(slot.text, slot.text + 24, k).ptr;
+                slot.size = static_cast<std::uint8_t>(end - slot.text);
+                slot.value = &e;
             }
-            std::vector<std::uint32_t> order(keyed.size());
-            for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
-            std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return keyed[a].first < keyed[b].first; });
-            for (std::uint32_t i : order) m.emplace_back(std::move(keyed[i].first), to_value(*keyed[i].second));
+            std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+                const std::size_t n = a.size < b.size ? a.size : b.size;
+                for (std::size_t i = 0; i < n; ++i)
+                    if (a.text[i] != b.text[i]) return static_cast<unsigned char>(a.text[i]) < static_cast<unsigned char>(b.text[i]);
+                return a.size < b.size;
+            });
+            for (const Keyed& e : keyed) emplace_member(m, e.view(), [&] { return to_value(*e.value, arena); });
         }
         return Value(std::move(m));
     } else if constexpr (HasEnum<T>) {
         return Value(Enum<T>::names[static_cast<std::size_t>(v)]);
     } else if constexpr (HasExternal<T> || HasInternal<T> || HasUntagged<T>) {
-        return variant_value(v, std::make_index_sequence<variant_count<T>()>{});
+        return variant_value(v, arena, std::make_index_sequence<variant_count<T>()>{});
     } else if constexpr (HasRecord<T>) {
-        return record_value<Record<T>>(v, {});
+        return record_value<Record<T>>(v, {}, arena);
     } else {
         static_assert(sizeof(T) == 0, "no JSON rule for this type");
     }

@@ -105,18 +105,57 @@ constexpr std::array<std::string_view, kReferenceCount> kReferences = {
 
 constexpr unsigned char fold(unsigned char c) { return c >= 'A' && c <= 'Z' ? c | 0x20 : c; }
 
-bool equal_folded(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (fold(static_cast<unsigned char>(a[i])) != fold(static_cast<unsigned char>(b[i]))) return false;
+// Byte order of the case-folded texts.
+constexpr int compare_folded(std::string_view a, std::string_view b) {
+    const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char x = fold(static_cast<unsigned char>(a[i]));
+        const unsigned char y = fold(static_cast<unsigned char>(b[i]));
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+}
+
+// A table's positions in folded order, so a name is found by halving. Two names
+// equal under folding would make the match depend on the search path; none exist.
+template <std::size_t N>
+constexpr std::array<std::uint16_t, N> folded_order(const std::array<std::string_view, N>& table) {
+    std::array<std::uint16_t, N> o{};
+    for (std::size_t i = 0; i < N; ++i) o[i] = static_cast<std::uint16_t>(i);
+    for (std::size_t i = 1; i < N; ++i)
+        for (std::size_t j = i; j > 0 && compare_folded(table[o[j]], table[o[j - 1]]) < 0; --j) {
+            const std::uint16_t t = o[j];
+            o[j] = o[j - 1];
+            o[j - 1] = t;
+        }
+    return o;
+}
+
+template <std::size_t N>
+constexpr bool distinct_folded(const std::array<std::string_view, N>& table, const std::array<std::uint16_t, N>& order) {
+    for (std::size_t i = 1; i < N; ++i)
+        if (compare_folded(table[order[i - 1]], table[order[i]]) == 0) return false;
     return true;
 }
 
-// First match in table order; the tables hold no two names equal under folding.
+constexpr auto kFunctionOrder = folded_order(kFunctions);
+constexpr auto kReferenceOrder = folded_order(kReferences);
+static_assert(distinct_folded(kFunctions, kFunctionOrder), "two function names equal under case folding");
+static_assert(distinct_folded(kReferences, kReferenceOrder), "two reference names equal under case folding");
+
+// The entry equal to `name` under folding, or N.
 template <std::size_t N>
-std::size_t find(const std::array<std::string_view, N>& table, std::string_view name) {
-    for (std::size_t i = 0; i < N; ++i)
-        if (equal_folded(table[i], name)) return i;
+std::size_t find(const std::array<std::string_view, N>& table, const std::array<std::uint16_t, N>& order,
+                 std::string_view name) {
+    std::size_t lo = 0;
+    std::size_t hi = N;
+    while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        const int c = compare_folded(table[order[mid]], name);
+        if (c == 0) return order[mid];
+        if (c < 0) lo = mid + 1;
+        else hi = mid;
+    }
     return N;
 }
 
@@ -126,12 +165,12 @@ std::span<const std::string_view> function_names() { return kFunctions; }
 std::span<const std::string_view> reference_names() { return kReferences; }
 
 std::uint16_t function_id_by_name(std::string_view name) {
-    std::size_t i = find(kFunctions, name);
+    std::size_t i = find(kFunctions, kFunctionOrder, name);
     return i < kFunctionCount ? static_cast<std::uint16_t>(i) : kNoFunction;
 }
 
 std::uint8_t reference_id_by_name(std::string_view name) {
-    std::size_t i = find(kReferences, name);
+    std::size_t i = find(kReferences, kReferenceOrder, name);
     return i < kReferenceCount ? static_cast<std::uint8_t>(i) : kNoReference;
 }
 

@@ -1,5 +1,7 @@
 #include "assets/script/program_records.hpp"
 
+#include <memory_resource>
+
 #include "formats/import/kvx/kvx_metadata.hpp"
 
 namespace kelva_assets::script {
@@ -19,8 +21,18 @@ json::Value programs_value(const std::map<std::string, Program>& programs) { ret
 Read<Program> program_from_value(const json::Value& value) { return json::read_value_as<Program>(value); }
 Read<Steps> steps_from_value(const json::Value& value) { return json::read_value_as<Steps>(value); }
 
+namespace {
+// About what a decoded step's tree takes (its members, arrays and their keys),
+// so that one block usually holds a whole script's tree.
+constexpr std::size_t kTreeBytesPerStep = 1536;
+}  // namespace
+
 Read<Steps> steps_from_decoded(const decoded::Steps& steps) {
-    return json::read_value_as<Steps>(olvex::import::kvx::metadata::serialize_steps(steps));
+    // The tree lives only for this read: its thousands of small containers come
+    // from one arena released at once, not from the heap one by one.
+    std::pmr::monotonic_buffer_resource arena(kTreeBytesPerStep * (steps.size() + 1));
+    const json::Value tree = olvex::import::kvx::metadata::serialize_steps(steps, &arena);
+    return json::read_value_as<Steps>(tree);
 }
 
 Read<Call> call_from_decoded(const decoded::Call& call) {

@@ -147,7 +147,10 @@ struct Codec<sp::Boxed<T>> {
         if (b) kelva_base::json::write(w, *b);
         else w.null();
     }
-    static Value to_value(const sp::Boxed<T>& b) { return b ? kelva_base::json::to_value(*b) : Value(nullptr); }
+    static Value to_value(const sp::Boxed<T>& b, std::pmr::memory_resource* arena) {
+        return b ? kelva_base::json::to_value(*b, arena) : Value(nullptr);
+    }
+    static Value to_value(const sp::Boxed<T>& b) { return to_value(b, std::pmr::get_default_resource()); }
 };
 
 template <>
