@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory_resource>
 
 namespace json = kelva_base::json;
 using json::defaulted;
@@ -1062,4 +1063,72 @@ TEST(JsonRecord, ValueTreesHoldWhatTheCompactTextHolds) {
     EXPECT_EQ(json::to_sorted(json::to_value(m.by_number)), R"({"10":-1,"2":3,"65535":0})");
     EXPECT_EQ(json::to_compact(json::to_value(Operation{Assign{LocalPlace{1}, 2}})),
               R"({"destination":{"index":1,"type":"local"},"type":"assign","value":2})");
+}
+
+namespace {
+
+// Hands out heap blocks and counts them.
+class CountingResource : public std::pmr::memory_resource {
+public:
+    std::size_t blocks = 0;
+
+private:
+    void* do_allocate(std::size_t bytes, std::size_t align) override {
+        ++blocks;
+        return std::pmr::new_delete_resource()->allocate(bytes, align);
+    }
+    void do_deallocate(void* p, std::size_t bytes, std::size_t align) override {
+        std::pmr::new_delete_resource()->deallocate(p, bytes, align);
+    }
+    bool do_is_equal(const std::pmr::memory_resource& o) const noexcept override { return this == &o; }
+};
+
+// Every array and member list of the tree that holds anything lives in `r`; counts them.
+std::size_t containers_in(const json::Value& v, std::pmr::memory_resource* r) {
+    std::size_t n = 0;
+    if (v.is_array() && !v.as_array().empty()) {
+        EXPECT_EQ(v.as_array().get_allocator().resource(), r);
+        ++n;
+        for (const auto& e : v.as_array()) n += containers_in(e, r);
+    } else if (v.is_object() && !v.as_object().empty()) {
+        EXPECT_EQ(v.as_object().get_allocator().resource(), r);
+        ++n;
+        for (const auto& m : v.as_object()) n += containers_in(m.second, r);
+    }
+    return n;
+}
+
+}  // namespace
+
+TEST(JsonRecord, ValueTreesBuiltInAnArenaMatchHeapTreesAndCopiesLeaveIt) {
+    Maps m;
+    m.by_number = {{10, -1}, {2, 3}, {65535, 0}, {0, 7}};
+    m.by_name = {{"b", 1}, {"a", 2}};
+    m.by_index = {{json::Usize{100}, 1}, {json::Usize{9}, 2}};
+    const std::vector<Operation> ops = {Operation{Assign{PropertyPlace{9, 2}, -5}}, Operation{Return{}},
+                                        Operation{ScriptRv{1, 2, true}}};
+    auto check = [](const auto& record) {
+        CountingResource arena;
+        const json::Value heap = json::to_value(record);
+        json::Value copy;
+        {
+            const json::Value built = json::to_value(record, &arena);
+            EXPECT_EQ(built, heap);
+            // Every container came from the arena, one block each.
+            EXPECT_EQ(containers_in(built, &arena), arena.blocks);
+            EXPECT_GT(arena.blocks, 0u);
+            copy = built;
+        }
+        // A copy owns heap storage and outlives the arena's tree.
+        EXPECT_EQ(copy, heap);
+        containers_in(copy, std::pmr::get_default_resource());
+    };
+    check(m);
+    check(ops);
+    check(json::Duration{3, 500});
+    // Decimal keys in text order, the negative one first.
+    std::map<std::int64_t, int> signed_keys = {{-5, 1}, {-40, 2}, {3, 3}, {25, 4}, {INT64_MIN, 5}};
+    CountingResource arena;
+    EXPECT_EQ(json::to_sorted(json::to_value(signed_keys, &arena)),
+              R"({"-40":2,"-5":1,"-9223372036854775808":5,"25":4,"3":3})");
 }
