@@ -70,6 +70,9 @@ ExtractedMaterials<M> extract_materials(std::span<const AssetEvent> events, cons
 template <class M, class P>
 class RenderMaterials {
 public:
+    // The last batch of the store's changes taken.
+    uint64_t seen_changes = 0;
+
     // `prepare` turns a copy into its prepared form, or gives nullopt to be tried next frame.
     template <class Prepare>
     void apply(ExtractedMaterials<M> batch, Prepare&& prepare) {

@@ -1,4 +1,6 @@
 // labels: engine
+#include "engine/app/app.hpp"
+#include "engine/assets/changes.hpp"
 #include "engine/assets/mesh.hpp"
 #include "engine/assets/store.hpp"
 
@@ -33,6 +35,52 @@ TEST(AssetStore, MutableAccessMarksModifiedAndUnknownIdsGiveNothing) {
     EXPECT_EQ(store.get_mut(AssetId{99}), nullptr);
     EXPECT_FALSE(store.remove(AssetId{99}));
     EXPECT_TRUE(store.take_events().empty());
+}
+
+// Through an app: a frame with queued changes publishes one batch and records each changed asset;
+// a frame without changes publishes nothing, so readers holding a cursor never see a batch twice.
+TEST(AssetChangePublishing, BatchesOnlyInFramesWithChangesAndARecordPerAsset) {
+    kelva_engine::App app;
+    register_asset<int>(app);
+    auto& world = app.world();
+    uint64_t seen = 0;
+    auto unread = [&] { return world.resource<AssetChanges<int>>().unread(seen); };
+
+    app.update();
+    EXPECT_EQ(unread(), nullptr) << "no changes: no batch, not even an empty one";
+    EXPECT_EQ(world.resource<AssetChanges<int>>().batch, 0u);
+
+    auto a = world.resource<Assets<int>>().add(1);
+    auto b = world.resource<Assets<int>>().add(2);
+    app.update();
+    const auto* first = unread();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->size(), 2u);
+    EXPECT_EQ(unread(), nullptr) << "a batch is read once";
+    const auto& record = world.resource<AssetChangeRecord<int>>();
+    kelva_engine::Tick added_at = record.last_changed.at(a.id());
+    EXPECT_TRUE(record.changed_since(a.id(), added_at - 1));
+    EXPECT_FALSE(record.changed_since(a.id(), added_at));
+
+    app.update();
+    EXPECT_EQ(unread(), nullptr);
+
+    *world.resource<Assets<int>>().get_mut(b.id()) = 3;
+    app.update();
+    const auto* second = unread();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(*second, (std::vector<AssetEvent>{{AssetEventKind::Modified, b.id()}}));
+    EXPECT_TRUE(record.changed_since(b.id(), added_at)) << "modified later than it was added";
+    EXPECT_FALSE(record.changed_since(a.id(), added_at)) << "a was left alone";
+
+    AssetId dropped = a.id();
+    a = {};
+    EXPECT_TRUE(world.resource<Assets<int>>().has_queued_changes()) << "a dropped handle alone queues a change";
+    app.update();
+    const auto* third = unread();
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(*third, (std::vector<AssetEvent>{{AssetEventKind::Unused, dropped}, {AssetEventKind::Removed, dropped}}));
+    EXPECT_FALSE(record.last_changed.count(dropped)) << "removed assets leave the record";
 }
 
 TEST(MeshAsset, AttributesComeOutWithTheirStorageAndInterleave) {

@@ -131,6 +131,13 @@ public:
     // The events since the last call, in order.
     std::vector<AssetEvent> take_events() { return std::exchange(events_, {}); }
 
+    // True while events or dropped handles wait to be published.
+    bool has_queued_changes() const {
+        if (!events_.empty()) return true;
+        std::lock_guard lock(queue_->mutex);
+        return !queue_->dropped.empty();
+    }
+
 private:
     std::shared_ptr<detail::DropQueue> queue_;
     std::unordered_map<AssetId, T, AssetIdHash> values_;

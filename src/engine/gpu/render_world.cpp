@@ -1,10 +1,12 @@
 #include "engine/gpu/render_world.hpp"
 
 #include "engine/assets/changes.hpp"
+#include "base/files.hpp"
 #include "engine/log.hpp"
 #include "engine/render/transform.hpp"
 
 #include <fmt/core.h>
+#include <png.h>
 
 #include <algorithm>
 #include <unordered_set>
@@ -122,11 +124,19 @@ VkFormat target_format(as::TextureFormat f) {
     return texel_size(v) == 4 || v == VK_FORMAT_R32G32B32A32_UINT ? v : VK_FORMAT_UNDEFINED;
 }
 
+// The last batch of a store's changes that extraction took.
+template <class T>
+struct ChangeCursor {
+    uint64_t seen = 0;
+};
+
 template <class T>
 void extract_store(const World& main, World& render) {
     Extracted<T> out;
-    if (const auto* changes = main.get_resource<as::AssetChanges<T>>()) {
-        out.events = changes->events;
+    const auto* changes = main.get_resource<as::AssetChanges<T>>();
+    if (!render.contains_resource<ChangeCursor<T>>()) render.init_resource<ChangeCursor<T>>();
+    if (const auto* events = changes ? changes->unread(render.resource<ChangeCursor<T>>().seen) : nullptr) {
+        out.events = *events;
         if (const auto* store = main.get_resource<as::Assets<T>>())
             for (const auto& e : out.events)
                 if (e.kind == as::AssetEventKind::Added || e.kind == as::AssetEventKind::Modified)
@@ -530,7 +540,66 @@ void cleanup(World& render) {
     for (Entity e : all) (void)render.despawn(e);
 }
 
+// Main world, before the frame's update: finished screenshots go to their observers and their
+// entities are despawned. A capture that failed reaches no observer.
+void deliver_screenshots(World& main) {
+    std::vector<std::pair<Entity, std::shared_ptr<ReadbackImage::Result>>> done;
+    main.for_each_entity([&](Entity e) {
+        if (const Screenshot* shot = main.get<Screenshot>(e)) {
+            std::lock_guard lock(shot->result->mutex);
+            if (shot->result->ready) done.emplace_back(e, shot->result);
+        }
+    });
+    for (auto& [e, result] : done) {
+        ScreenshotObservers observers;
+        if (const auto* o = main.get<ScreenshotObservers>(e)) observers = *o;
+        (void)main.despawn(e);
+        Pixels image;
+        {
+            std::lock_guard lock(result->mutex);
+            image = result->pixels;
+        }
+        if (image.bytes.empty()) {
+            if (!observers.observers.empty()) log_warn(target, "the screenshot could not be taken");
+            continue;
+        }
+        ScreenshotCaptured captured{e, image};
+        for (auto& observer : observers.observers) observer(captured, main);
+    }
+}
+
 }  // namespace
+
+Result<std::vector<uint8_t>> encode_screenshot_png(const Pixels& image) {
+    if (image.texel_bytes != 4 || image.width == 0 || image.height == 0 ||
+        image.bytes.size() != size_t(image.width) * image.height * 4)
+        return Error(fmt::format("a {}x{} image of {} bytes a texel cannot be saved as PNG", image.width, image.height,
+                                 image.texel_bytes));
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    png.width = image.width;
+    png.height = image.height;
+    png.format = PNG_FORMAT_RGBA;
+    png_alloc_size_t size = 0;
+    if (!png_image_write_get_memory_size(png, size, 0, image.bytes.data(), 0, nullptr) || size == 0)
+        return Error(fmt::format("encoding the screenshot as PNG: {}", png.message));
+    std::vector<uint8_t> out(size);
+    if (!png_image_write_to_memory(&png, out.data(), &size, 0, image.bytes.data(), 0, nullptr))
+        return Error(fmt::format("encoding the screenshot as PNG: {}", png.message));
+    out.resize(size);
+    return out;
+}
+
+ScreenshotObservers::Observer save_to_disk(std::filesystem::path path) {
+    return [path = std::move(path)](const ScreenshotCaptured& captured, World&) {
+        auto png = encode_screenshot_png(captured.image);
+        Status written = png ? kelva_base::replace_file_atomically(
+                                   path, std::string_view(reinterpret_cast<const char*>(png->data()), png->size()))
+                             : Status(png.error());
+        if (!written) log_warn(target, "saving the screenshot to {}: {}", path.string(), written.error().chained());
+        else log_info(target, "screenshot saved to {}", path.string());
+    };
+}
 
 SystemSet render_set(RenderSet set) {
     static const char* names[] = {"PrepareAssets", "ManageViews", "Queue", "PhaseSort", "Prepare", "Render", "Cleanup"};
@@ -626,6 +695,7 @@ void RenderModule::build(App& app) {
     render->add_systems(RenderSchedule, KELVA_SYSTEM(render_views).in_set(render_set(RenderSet::Render)));
     render->add_systems(RenderSchedule, KELVA_SYSTEM(cleanup).in_set(render_set(RenderSet::Cleanup)));
     app.insert_resource(RenderAppHandle{render});
+    app.add_systems(PreUpdate, KELVA_SYSTEM(deliver_screenshots));
     app.init_resource<window::FramePacing>();
     app.add_systems(Last, system("kelva_engine::gpu::render_frame", [](World& main) {
                         auto* h = main.get_resource<RenderAppHandle>();

@@ -19,6 +19,8 @@
 #include "engine/gpu/target.hpp"
 #include "engine/render/camera.hpp"
 
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -63,10 +65,33 @@ struct ReadbackImage {
 };
 
 // Captures what the primary window shows in the next presented frame; the pixels (RGBA)
-// arrive in `result`. Remove the entity once it is ready.
+// arrive in `result`. Once they have, the entity's observers receive them (before the next
+// frame's update) and the entity is despawned.
 struct Screenshot {
     std::shared_ptr<ReadbackImage::Result> result = std::make_shared<ReadbackImage::Result>();
 };
+
+// What a screenshot entity's observers receive.
+struct ScreenshotCaptured {
+    Entity entity;
+    const Pixels& image;  // RGBA, 4 bytes a texel
+};
+
+// Observers of one screenshot entity; each runs once, in the order added, with the main world.
+struct ScreenshotObservers {
+    using Observer = std::function<void(const ScreenshotCaptured&, World&)>;
+    std::vector<Observer> observers;
+    ScreenshotObservers& observe(Observer o) {
+        observers.push_back(std::move(o));
+        return *this;
+    }
+};
+
+// An observer that writes the image as a PNG file at `path` (replacing it whole); failures are
+// logged, since nobody waits for the file.
+ScreenshotObservers::Observer save_to_disk(std::filesystem::path path);
+// The PNG bytes of an RGBA image.
+kelva_base::Result<std::vector<uint8_t>> encode_screenshot_png(const Pixels& image);
 
 // The GPU side, a render-world resource.
 struct RenderDevice {

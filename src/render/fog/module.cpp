@@ -19,7 +19,9 @@ void extract_kind(World& render, Prepare prepare) {
     const auto* changes = main.get_resource<as::AssetChanges<M>>();
     const auto* store = main.get_resource<as::Assets<M>>();
     if (!changes || !store) return;
-    auto batch = extract_materials<M>(changes->events, *store);
+    // Without new changes the call still retries materials waiting for their inputs.
+    const auto* events = changes->unread(render.resource<RenderMaterials<M, P>>().seen_changes);
+    auto batch = events ? extract_materials<M>(*events, *store) : ExtractedMaterials<M>{};
     render.resource<RenderMaterials<M, P>>().apply(std::move(batch), [&](const M& m) { return prepare(render, m); });
 }
 

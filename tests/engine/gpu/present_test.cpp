@@ -7,6 +7,7 @@
 #include "gpu_fixture.hpp"
 
 #include <SDL2/SDL.h>
+#include <png.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -94,9 +95,15 @@ TEST(Present, WindowShowsTheClearColourThroughAResize) {
             SDL_GetWindowPosition(window, &x, &y);
             EXPECT_EQ(grab_expecting(server->display(), x + 32, y + 24, {51, 102, 153}), (std::array<int, 3>{51, 102, 153}));
 
-            // A screenshot of the window is the clear colour everywhere, at the window's size.
+            // A screenshot of the window is the clear colour everywhere, at the window's size; its
+            // observers receive it once, one saving it as a PNG, and the entity goes.
             Screenshot shot;
-            Entity shot_entity = app.world().spawn(shot);
+            kelva_fixtures::TempDir dir;
+            std::vector<std::pair<uint32_t, uint32_t>> observed;
+            ScreenshotObservers observers;
+            observers.observe([&](const ScreenshotCaptured& c, World&) { observed.emplace_back(c.image.width, c.image.height); })
+                .observe(save_to_disk(dir / "shot.png"));
+            Entity shot_entity = app.world().spawn(shot, std::move(observers));
             ASSERT_TRUE(frames_until([&] {
                 std::lock_guard lock(shot.result->mutex);
                 return shot.result->ready;
@@ -113,7 +120,20 @@ TEST(Present, WindowShowsTheClearColourThroughAResize) {
                             << x << "," << y;
                     }
             }
-            (void)app.world().despawn(shot_entity);
+            frames(1);
+            EXPECT_EQ(observed, (std::vector<std::pair<uint32_t, uint32_t>>{{64, 48}}));
+            EXPECT_FALSE(app.world().alive(shot_entity));
+            png_image saved{};
+            saved.version = PNG_IMAGE_VERSION;
+            ASSERT_TRUE(png_image_begin_read_from_file(&saved, (dir / "shot.png").c_str())) << saved.message;
+            saved.format = PNG_FORMAT_RGBA;
+            std::vector<uint8_t> texels(PNG_IMAGE_SIZE(saved));
+            ASSERT_TRUE(png_image_finish_read(&saved, nullptr, texels.data(), 0, nullptr)) << saved.message;
+            ASSERT_EQ(saved.width, 64u);
+            ASSERT_EQ(saved.height, 48u);
+            for (size_t i = 0; i < texels.size(); i += 4)
+                ASSERT_EQ((std::array<int, 4>{texels[i], texels[i + 1], texels[i + 2], texels[i + 3]}),
+                          (std::array<int, 4>{51, 102, 153, 255}));
 
             // 0x0: nothing is drawn or presented, and the loop paces itself; then back.
             *hidden = true;

@@ -218,4 +218,34 @@ TEST_F(RenderWorldTest, DroppedMeshesAndWaitingMaterials) {
     EXPECT_EQ(rgba(frame(result), 2, 2), (std::array<int, 4>{0, 0, 0, 255}));
 }
 
+// The main-world side of screenshots: a finished capture reaches its observers in order, once,
+// and its entity goes; a failed one (no pixels) reaches none. The window test covers capturing.
+TEST_F(RenderWorldTest, FinishedScreenshotsReachTheirObserversOnce) {
+    auto finished = [&](Pixels pixels, std::vector<std::string>& calls) {
+        Screenshot shot;
+        shot.result->ready = true;
+        shot.result->pixels = std::move(pixels);
+        ScreenshotObservers observers;
+        observers.observe([&](const ScreenshotCaptured& c, World& w) {
+            calls.push_back(fmt::format("first {}x{}", c.image.width, c.image.height));
+            w.spawn(Transform{});  // observers may change the world
+        });
+        observers.observe([&](const ScreenshotCaptured& c, World&) { calls.push_back(fmt::format("second {}", c.image.at(1, 0)[2])); });
+        return app.world().spawn(shot, std::move(observers));
+    };
+    std::vector<std::string> calls;
+    Entity ok = finished(Pixels{2, 1, 4, {1, 2, 3, 4, 5, 6, 7, 8}}, calls);
+    std::vector<std::string> failed_calls;
+    Entity failed = finished(Pixels{}, failed_calls);
+    app.update();
+    app.update();
+    EXPECT_EQ(calls, (std::vector<std::string>{"first 2x1", "second 7"}));
+    EXPECT_TRUE(failed_calls.empty());
+    EXPECT_FALSE(app.world().alive(ok));
+    EXPECT_FALSE(app.world().alive(failed));
+
+    EXPECT_FALSE(encode_screenshot_png(Pixels{1, 1, 16, std::vector<uint8_t>(16)}).ok()) << "only RGBA8 is saved";
+    EXPECT_FALSE(encode_screenshot_png(Pixels{2, 2, 4, std::vector<uint8_t>(4)}).ok()) << "too few bytes";
+}
+
 }  // namespace
