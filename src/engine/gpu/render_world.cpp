@@ -82,19 +82,6 @@ struct RenderAssets {
     std::map<as::AssetId, ImageTarget> targets;
 };
 
-struct PhaseItem {
-    float distance = 0;
-    Pipeline pipeline;
-    as::AssetId mesh;
-    as::AssetId material;
-    glm::mat4 world_from_local{1.0f};
-};
-
-// Per view: the three main phases, drawn in this order.
-struct ViewPhases {
-    std::vector<PhaseItem> opaque, alpha_mask, transparent;
-};
-
 struct ViewUniform {
     Buffer buffer;
     BindGroup group;
@@ -177,7 +164,7 @@ void extract(World& render) {
             v.world_from_view = g->matrix();
             v.clip_from_world = projection_matrix(*p) * glm::inverse(v.world_from_view);
             if (const auto* seen = main.get<VisibleEntities>(e)) v.visible = seen->entities;
-            render.spawn(std::move(v));
+            render.spawn(std::move(v), MainEntity{e});
         }
         if (main.has<Mesh3d>(e) && main.has<StandardMaterial3d>(e) && main.has<GlobalTransform>(e)) instances.push_back(e);
         if (const ReadbackImage* r = main.get<ReadbackImage>(e)) readbacks.requests.emplace_back(r->image, r->result);
@@ -388,8 +375,12 @@ void queue(World& render) {
                 report(pipeline.error(), "specialising a mesh's pipeline");
                 continue;
             }
-            PhaseItem item{glm::length(glm::vec3(inst.world_from_local[3]) - eye), *pipeline, inst.mesh, inst.material,
-                           inst.world_from_local};
+            PhaseItem item{glm::length(glm::vec3(inst.world_from_local[3]) - eye), inst.main, *pipeline, inst.mesh,
+                           inst.material, inst.world_from_local};
+            if (material->second.source.specular_transmission > 0.0f) {
+                phases->transmissive.push_back(item);
+                continue;
+            }
             switch (material->second.alpha_mode) {
             case AlphaMode::Opaque: phases->opaque.push_back(item); break;
             case AlphaMode::Mask: phases->alpha_mask.push_back(item); break;
@@ -398,6 +389,8 @@ void queue(World& render) {
         }
     });
 }
+
+bool far_first(const PhaseItem& a, const PhaseItem& b) { return a.distance > b.distance; }
 
 // PhaseSort: opaque front to back (grouped by pipeline), transparent back to front.
 void sort_phases(World& render) {
@@ -409,8 +402,14 @@ void sort_phases(World& render) {
         };
         std::stable_sort(p->opaque.begin(), p->opaque.end(), near_first);
         std::stable_sort(p->alpha_mask.begin(), p->alpha_mask.end(), near_first);
-        std::stable_sort(p->transparent.begin(), p->transparent.end(),
-                         [](const PhaseItem& a, const PhaseItem& b) { return a.distance > b.distance; });
+        std::stable_sort(p->transparent.begin(), p->transparent.end(), far_first);
+    });
+}
+
+// Its own step so that systems placed after it may reorder or drop transmissive items.
+void sort_transmissive_phase(World& render) {
+    render.for_each_entity([&](Entity e) {
+        if (ViewPhases* p = render.get_mut<ViewPhases>(e)) std::stable_sort(p->transmissive.begin(), p->transmissive.end(), far_first);
     });
 }
 
@@ -472,6 +471,7 @@ void render_views(World& render) {
     RenderDevice& dev = render.resource<RenderDevice>();
     RenderAssets& ra = render.resource<RenderAssets>();
     PendingReadbacks& pending = render.resource<PendingReadbacks>();
+    ViewNodes* nodes = render.get_resource_mut<ViewNodes>();
     std::vector<Entity> views;
     render.for_each_entity([&](Entity e) { if (render.has<ViewPhases>(e)) views.push_back(e); });
     std::stable_sort(views.begin(), views.end(), [&](Entity a, Entity b) {
@@ -499,11 +499,14 @@ void render_views(World& render) {
         }
         draw_items(cmd, ra, u, phases.opaque);
         draw_items(cmd, ra, u, phases.alpha_mask);
+        draw_items(cmd, ra, u, phases.transmissive);
         draw_items(cmd, ra, u, phases.transparent);
         if (v.window)
             vkCmdEndRenderPass(cmd);
         else
             ra.targets.at(v.image).end(cmd);
+        if (nodes)
+            for (ViewNode& node : nodes->nodes) (void)run_view_node(node, render, e, cmd);
     }
     for (auto& [image, result] : render.resource<ExtractedReadbacks>().requests) {
         auto it = ra.targets.find(image);
@@ -606,10 +609,40 @@ SystemSet render_set(RenderSet set) {
     return SystemSet(std::string("kelva_engine::gpu::RenderSet::") + names[int(set)]);
 }
 
+ViewNodeOutcome run_view_node(ViewNode& node, World& render, std::optional<Entity> current, VkCommandBuffer cmd) {
+    if (!current || !render.alive(*current)) return ViewNodeOutcome::NoCurrentView;
+    for (const auto& [name, present] : node.resources)
+        if (!present(render)) {
+            if (!node.warned)
+                log_warn(target, "{} could not run: Resource does not exist: {}", node.name, name);
+            node.warned = true;
+            return ViewNodeOutcome::MissingResource;
+        }
+    if (node.view_query && !node.view_query(render, *current)) return ViewNodeOutcome::ViewMismatch;
+    ViewNodeContext ctx{render, *current, cmd};
+    Status done = node.run(ctx);
+    if (!done) {
+        report(done, node.name);
+        return ViewNodeOutcome::Failed;
+    }
+    return ViewNodeOutcome::Ran;
+}
+
+void add_view_node(RenderApp& render, ViewNode node) {
+    World& w = render.world();
+    if (!w.contains_resource<ViewNodes>()) w.init_resource<ViewNodes>();
+    w.resource<ViewNodes>().nodes.push_back(std::move(node));
+}
+
+SystemSet extract_views_set() { return SystemSet("kelva_engine::gpu::ExtractViews"); }
+SystemSet transmissive_sort_set() { return SystemSet("kelva_engine::gpu::SortTransmissivePhase"); }
+
 RenderApp::RenderApp() {
     Schedule& r = schedule(RenderSchedule);
-    for (int i = 0; i + 1 < 7; ++i)
-        r.configure_sets(configure(render_set(RenderSet(i))).before(render_set(RenderSet(i + 1))));
+    // Every pair is ordered: orderings do not pass through a set without systems (Prepare).
+    for (int i = 0; i < 7; ++i)
+        for (int j = i + 1; j < 7; ++j)
+            r.configure_sets(configure(render_set(RenderSet(i))).before(render_set(RenderSet(j))));
 }
 
 RenderApp::~RenderApp() {
@@ -687,11 +720,14 @@ void RenderModule::build(App& app) {
     rw.insert_resource(device_);
     rw.init_resource<PendingReadbacks>();
     rw.init_resource<LastPresented>();
-    render->add_systems(ExtractSchedule, KELVA_SYSTEM(extract));
+    render->add_systems(ExtractSchedule, KELVA_SYSTEM(extract).in_set(extract_views_set()));
     render->add_systems(RenderSchedule, KELVA_SYSTEM(prepare_assets).in_set(render_set(RenderSet::PrepareAssets)));
     render->add_systems(RenderSchedule, KELVA_SYSTEM(manage_views).in_set(render_set(RenderSet::ManageViews)));
     render->add_systems(RenderSchedule, KELVA_SYSTEM(queue).in_set(render_set(RenderSet::Queue)));
     render->add_systems(RenderSchedule, KELVA_SYSTEM(sort_phases).in_set(render_set(RenderSet::PhaseSort)));
+    render->add_systems(RenderSchedule, KELVA_SYSTEM(sort_transmissive_phase)
+                                            .in_set(render_set(RenderSet::PhaseSort))
+                                            .in_set(transmissive_sort_set()));
     render->add_systems(RenderSchedule, KELVA_SYSTEM(render_views).in_set(render_set(RenderSet::Render)));
     render->add_systems(RenderSchedule, KELVA_SYSTEM(cleanup).in_set(render_set(RenderSet::Cleanup)));
     app.insert_resource(RenderAppHandle{render});

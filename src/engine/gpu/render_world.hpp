@@ -93,6 +93,58 @@ ScreenshotObservers::Observer save_to_disk(std::filesystem::path path);
 // The PNG bytes of an RGBA image.
 kelva_base::Result<std::vector<uint8_t>> encode_screenshot_png(const Pixels& image);
 
+// ---- The render world's views ----
+
+// On a render-world view: the main-world camera it was extracted from.
+struct MainEntity {
+    Entity entity;
+};
+
+// One draw of a view's phase.
+struct PhaseItem {
+    float distance = 0;  // from the camera to the mesh's origin
+    Entity main;         // the mesh's main-world entity
+    Pipeline pipeline;
+    assets::AssetId mesh;
+    assets::AssetId material;
+    glm::mat4 world_from_local{1.0f};
+};
+
+// Per view, the phases drawn in this order. Meshes whose material has specular transmission
+// are transmissive, sorted back to front in the transmissive sort step; systems after that step
+// (in PhaseSort) may edit the sorted list.
+struct ViewPhases {
+    std::vector<PhaseItem> opaque, alpha_mask, transmissive, transparent;
+};
+
+// Extraction of the views; copies of camera components run after it.
+SystemSet extract_views_set();
+// Inside PhaseSort: the sorting of the transmissive phase.
+SystemSet transmissive_sort_set();
+
+// A pass run once per view after the view's main phases, outside any render pass. It runs for
+// a view that has all of `view_query` and when every listed render-world resource exists; a
+// missing current view or view part is a quiet skip, a missing resource is warned about once.
+struct ViewNodeContext {
+    World& render;
+    Entity view;
+    VkCommandBuffer cmd;
+};
+struct ViewNode {
+    std::string name;
+    std::function<bool(const World&, Entity)> view_query;
+    std::vector<std::pair<std::string, std::function<bool(const World&)>>> resources;  // name, present
+    std::function<kelva_base::Status(ViewNodeContext&)> run;
+    bool warned = false;
+};
+enum class ViewNodeOutcome : uint8_t { Ran, NoCurrentView, ViewMismatch, MissingResource, Failed };
+ViewNodeOutcome run_view_node(ViewNode& node, World& render, std::optional<Entity> current, VkCommandBuffer cmd);
+
+// The render world's view nodes, in the order added.
+struct ViewNodes {
+    std::vector<ViewNode> nodes;
+};
+
 // The GPU side, a render-world resource.
 struct RenderDevice {
     std::shared_ptr<Context> ctx;
@@ -142,6 +194,25 @@ public:
 private:
     RenderDevice device_;
 };
+
+void add_view_node(RenderApp& render, ViewNode node);
+
+// Copies the main-world component T of each camera to its render-world view, every frame.
+template <class T>
+void extract_camera_component(RenderApp& render) {
+    render.add_systems(ExtractSchedule,
+                       system(fmt::format("kelva_engine::gpu::extract_camera_component<{}>", type_name<T>()),
+                              [](World& rw) {
+                                  const World& main = *rw.get_resource<MainWorld>()->world;
+                                  std::vector<std::pair<Entity, T>> copies;
+                                  rw.for_each_entity([&](Entity view) {
+                                      if (const MainEntity* m = rw.get<MainEntity>(view))
+                                          if (const T* c = main.get<T>(m->entity)) copies.emplace_back(view, *c);
+                                  });
+                                  for (auto& [view, c] : copies) (void)rw.insert(view, std::move(c));
+                              })
+                           .after(extract_views_set()));
+}
 
 // The render world of an app, or null when it has none (headless runs).
 RenderApp* render_app(App& app);

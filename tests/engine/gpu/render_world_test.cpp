@@ -38,6 +38,7 @@ protected:
     // A camera looking down -z over a size x size box whose world y runs up from the bottom row.
     std::shared_ptr<ReadbackImage::Result> camera(uint32_t size, as::TextureFormat format, ClearColorConfig clear = {}) {
         target_image = store<as::Image>().add({size, size, format, {}, as::DefaultSampler{}});
+        targets.push_back(target_image);  // earlier cameras keep their images
         Camera cam;
         cam.target = render::ImageTarget{target_image.id()};
         cam.clear_color = clear;
@@ -60,6 +61,7 @@ protected:
     App app;
     bool ready = false;
     as::Handle<as::Image> target_image;
+    std::vector<as::Handle<as::Image>> targets;
 };
 
 std::array<int, 4> rgba(const Pixels& p, uint32_t x, uint32_t y) {
@@ -246,6 +248,114 @@ TEST_F(RenderWorldTest, FinishedScreenshotsReachTheirObserversOnce) {
 
     EXPECT_FALSE(encode_screenshot_png(Pixels{1, 1, 16, std::vector<uint8_t>(16)}).ok()) << "only RGBA8 is saved";
     EXPECT_FALSE(encode_screenshot_png(Pixels{2, 2, 4, std::vector<uint8_t>(4)}).ok()) << "too few bytes";
+}
+
+// Transmissive meshes are drawn after the alpha-mask phase and before the transparent one, back
+// to front; a system after the transmissive sort may reorder them.
+TEST_F(RenderWorldTest, TransmissivePhaseSortedBackToFrontAndEditableAfterTheSort) {
+    const float whole[3][2] = {{-8, -8}, {24, -8}, {-8, 24}};
+    const float corner[3][2] = {{5, 5}, {9, 5}, {5, 9}};  // covers pixel (5,5) only of the three checked
+    auto result = camera(8, as::TextureFormat::Rgba8Unorm);
+    auto material = [&](std::array<float, 4> colour, float transmission) {
+        StandardMaterial m;
+        m.base_color = colour;
+        m.alpha_mode = AlphaMode::Blend;
+        m.specular_transmission = transmission;
+        m.double_sided = true;
+        return store<StandardMaterial>().add(m);
+    };
+    auto spawn = [&](const float (&corners)[3][2], as::Handle<StandardMaterial> m, float z) {
+        Transform t;
+        t.translation.z = z;
+        app.world().spawn(Mesh3d{store<as::Mesh>().add(triangle_mesh(corners, 8, false))}, StandardMaterial3d{m}, t,
+                          Visibility::Inherited);
+    };
+    spawn(whole, material({1, 0, 0, 1}, 0.5f), -2);   // near transmissive
+    spawn(whole, material({0, 1, 0, 1}, 0.5f), -20);  // far transmissive
+    spawn(corner, material({0, 0, 1, 1}, 0.0f), -60); // transparent, farthest of all
+    Pixels p = frame(result);
+    EXPECT_EQ(rgba(p, 1, 1), (std::array<int, 4>{255, 0, 0, 255})) << "the near one is drawn last";
+    EXPECT_EQ(rgba(p, 5, 5), (std::array<int, 4>{0, 0, 255, 255})) << "the transparent phase comes after";
+
+    auto reverse = [](World& rw) {
+        rw.for_each_entity([&](Entity e) {
+            if (auto* phases = rw.get_mut<ViewPhases>(e)) std::reverse(phases->transmissive.begin(), phases->transmissive.end());
+        });
+    };
+    render_app(app)->add_systems(RenderSchedule, system("reverse_transmissive", reverse)
+                                                     .in_set(render_set(RenderSet::PhaseSort))
+                                                     .after(transmissive_sort_set()));
+    p = frame(result);
+    EXPECT_EQ(rgba(p, 1, 1), (std::array<int, 4>{0, 255, 0, 255})) << "the edited order is the one drawn";
+    EXPECT_EQ(rgba(p, 5, 5), (std::array<int, 4>{0, 0, 255, 255}));
+}
+
+// A view node runs for the views carrying its parts (copied from their cameras) and is skipped
+// for the others, whose frame goes on.
+struct Marked {
+    int tag = 0;
+};
+struct NodeInput {};
+
+TEST_F(RenderWorldTest, ViewNodesRunForMatchingViewsOnly) {
+    auto plain = camera(4, as::TextureFormat::Rgba8Unorm, {ClearColorConfig::Kind::Custom, {0, 1, 0, 1}});
+    auto marked = camera(4, as::TextureFormat::Rgba8Unorm, {ClearColorConfig::Kind::Custom, {1, 0, 0, 1}});
+    Entity marked_camera;
+    app.world().for_each_entity([&](Entity e) {
+        if (app.world().has<Camera>(e)) marked_camera = e;  // the later one
+    });
+    (void)app.world().insert(marked_camera, Marked{7});
+    RenderApp& render = *render_app(app);
+    extract_camera_component<Marked>(render);
+    auto seen = std::make_shared<std::vector<int>>();
+    add_view_node(render, ViewNode{"test_node",
+                                   [](const World& w, Entity view) { return w.has<Marked>(view); },
+                                   {{"NodeInput", [](const World& w) { return w.contains_resource<NodeInput>(); }}},
+                                   [seen](ViewNodeContext& c) {
+                                       seen->push_back(c.render.get<Marked>(c.view)->tag);
+                                       return kelva_base::Status{};
+                                   }});
+    (void)frame(marked);
+    EXPECT_TRUE(seen->empty()) << "its resource is missing: refused";
+    render.world().insert_resource(NodeInput{});
+    Pixels a = frame(plain);
+    EXPECT_EQ(*seen, (std::vector<int>{7})) << "one run, for the marked view";
+    EXPECT_EQ(rgba(a, 0, 0), (std::array<int, 4>{0, 255, 0, 255})) << "the skipped view is still drawn";
+    EXPECT_EQ(rgba(frame(marked), 0, 0), (std::array<int, 4>{255, 0, 0, 255}));
+}
+
+// The node's skip rules without a GPU: no current view and a view without the parts are quiet
+// skips; a missing resource refuses the node.
+TEST(ViewNode, SkipsAndRefusals) {
+    World render;
+    Entity with = render.spawn(Marked{});
+    Entity without = render.spawn(NodeInput{});
+    Entity gone = render.spawn(Marked{});
+    (void)render.despawn(gone);
+    int runs = 0;
+    ViewNode node{"node", [](const World& w, Entity v) { return w.has<Marked>(v); },
+                  {{"NodeInput", [](const World& w) { return w.contains_resource<NodeInput>(); }}},
+                  [&](ViewNodeContext&) {
+                      ++runs;
+                      return kelva_base::Status{};
+                  }};
+    struct Case {
+        std::optional<Entity> view;
+        bool resource;
+        ViewNodeOutcome want;
+    };
+    for (const Case& c : {Case{std::nullopt, true, ViewNodeOutcome::NoCurrentView},
+                          Case{gone, true, ViewNodeOutcome::NoCurrentView},
+                          Case{without, true, ViewNodeOutcome::ViewMismatch},
+                          Case{with, false, ViewNodeOutcome::MissingResource},
+                          Case{with, true, ViewNodeOutcome::Ran}}) {
+        if (c.resource) render.insert_resource(NodeInput{});
+        else render.remove_resource<NodeInput>();
+        EXPECT_EQ(run_view_node(node, render, c.view, VK_NULL_HANDLE), c.want);
+    }
+    EXPECT_EQ(runs, 1);
+    node.run = [](ViewNodeContext&) { return kelva_base::Status(kelva_base::Error("no pipeline yet")); };
+    EXPECT_EQ(run_view_node(node, render, with, VK_NULL_HANDLE), ViewNodeOutcome::Failed);
 }
 
 }  // namespace
