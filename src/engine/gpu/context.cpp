@@ -86,6 +86,14 @@ std::vector<std::string> Context::take_validation_messages() {
     return std::exchange(messages_, {});
 }
 
+static bool device_has_extension(VkPhysicalDevice device, std::string_view name) {
+    uint32_t count = 0;
+    vkEnumerateDeviceExtensionProperties(device, nullptr, &count, nullptr);
+    std::vector<VkExtensionProperties> all(count);
+    vkEnumerateDeviceExtensionProperties(device, nullptr, &count, all.data());
+    return std::any_of(all.begin(), all.end(), [&](const VkExtensionProperties& e) { return name == e.extensionName; });
+}
+
 Result<std::unique_ptr<Context>> Context::create(const ContextOptions& options) {
     std::unique_ptr<Context> ctx(new Context());
 
@@ -188,6 +196,20 @@ Result<std::unique_ptr<Context>> Context::create(const ContextOptions& options) 
     queue.pQueuePriorities = &priority;
     std::vector<const char*> device_extensions;
     if (options.swapchain) device_extensions.push_back(VK_KHR_SWAPCHAIN_EXTENSION_NAME);
+    VkPhysicalDeviceRasterizationOrderAttachmentAccessFeaturesEXT order{
+        VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_RASTERIZATION_ORDER_ATTACHMENT_ACCESS_FEATURES_EXT};
+    if (options.rasterization_order && device_has_extension(ctx->physical_, VK_EXT_RASTERIZATION_ORDER_ATTACHMENT_ACCESS_EXTENSION_NAME)) {
+        VkPhysicalDeviceFeatures2 query{VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_FEATURES_2};
+        query.pNext = &order;
+        vkGetPhysicalDeviceFeatures2(ctx->physical_, &query);
+        if (order.rasterizationOrderColorAttachmentAccess) {
+            order = {VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_RASTERIZATION_ORDER_ATTACHMENT_ACCESS_FEATURES_EXT};
+            order.rasterizationOrderColorAttachmentAccess = VK_TRUE;
+            enable13.pNext = &order;
+            device_extensions.push_back(VK_EXT_RASTERIZATION_ORDER_ATTACHMENT_ACCESS_EXTENSION_NAME);
+            ctx->rasterization_order_ = true;
+        }
+    }
     VkDeviceCreateInfo dinfo{VK_STRUCTURE_TYPE_DEVICE_CREATE_INFO};
     dinfo.pNext = &enable;
     dinfo.queueCreateInfoCount = 1;

@@ -36,6 +36,9 @@ struct ContextOptions {
     // Instance extensions a window surface needs (empty when rendering offscreen only).
     std::vector<std::string> instance_extensions = {};
     bool swapchain = false;
+    // Use ordered reads of colour attachments where the device has them (off: draws that read
+    // the frame need order_input_reads between them).
+    bool rasterization_order = true;
 };
 
 inline constexpr uint32_t frames_in_flight = 2;
@@ -57,6 +60,8 @@ public:
     const AdapterInfo& adapter() const { return adapter_; }
     const VkPhysicalDeviceProperties& properties() const { return properties_; }
     bool anisotropy_supported() const { return anisotropy_; }
+    // Fragment reads of the colour attachment see earlier draws of the same pass in order.
+    bool rasterization_order() const { return rasterization_order_; }
     Allocator& allocator() { return *allocator_; }
     SamplerCache& samplers() { return *samplers_; }
 
@@ -107,6 +112,7 @@ private:
     AdapterInfo adapter_;
     VkPhysicalDeviceProperties properties_{};
     bool anisotropy_ = false;
+    bool rasterization_order_ = false;
     std::unique_ptr<Allocator> allocator_;
     std::unique_ptr<SamplerCache> samplers_;
     std::array<Slot, frames_in_flight> slots_;

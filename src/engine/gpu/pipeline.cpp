@@ -15,7 +15,7 @@ namespace {
 std::string key_of(const RenderPassDesc& d) {
     std::string k;
     for (auto& c : d.colors) k += fmt::format("c{}:{}:{};", int(c.format), int(c.clear), int(c.final_layout));
-    k += fmt::format("d{}", int(d.depth));
+    k += fmt::format("d{}i{}", int(d.depth), int(d.color_input));
     return k;
 }
 
@@ -47,7 +47,28 @@ std::string key_of(const PipelineDesc& d) {
 
 VkCompareOp to_vk(CompareOp op) { return VkCompareOp(int(op)); }
 
+VkSubpassDependency input_self_dependency() {
+    VkSubpassDependency d{};
+    d.srcSubpass = 0;
+    d.dstSubpass = 0;
+    d.srcStageMask = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT;
+    d.dstStageMask = VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT;
+    d.srcAccessMask = VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT;
+    d.dstAccessMask = VK_ACCESS_INPUT_ATTACHMENT_READ_BIT;
+    d.dependencyFlags = VK_DEPENDENCY_BY_REGION_BIT;
+    return d;
+}
+
 }  // namespace
+
+void order_input_reads(const Context& ctx, VkCommandBuffer cmd) {
+    if (ctx.rasterization_order()) return;
+    VkSubpassDependency d = input_self_dependency();
+    VkMemoryBarrier barrier{VK_STRUCTURE_TYPE_MEMORY_BARRIER};
+    barrier.srcAccessMask = d.srcAccessMask;
+    barrier.dstAccessMask = d.dstAccessMask;
+    vkCmdPipelineBarrier(cmd, d.srcStageMask, d.dstStageMask, d.dependencyFlags, 1, &barrier, 0, nullptr, 0, nullptr);
+}
 
 PipelineCache::PipelineCache(Context& ctx, const ShaderLibrary& shaders) : ctx_(ctx), shaders_(shaders) {
     VkPipelineCacheCreateInfo info{VK_STRUCTURE_TYPE_PIPELINE_CACHE_CREATE_INFO};
@@ -81,7 +102,9 @@ Result<VkRenderPass> PipelineCache::render_pass(const RenderPassDesc& d) {
         a.stencilStoreOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
         a.initialLayout = c.clear ? VK_IMAGE_LAYOUT_UNDEFINED : VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL;
         a.finalLayout = c.final_layout;
-        color_refs.push_back({uint32_t(attachments.size()), VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL});
+        // Written and read in one subpass: the general layout.
+        color_refs.push_back({uint32_t(attachments.size()),
+                              d.color_input ? VK_IMAGE_LAYOUT_GENERAL : VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL});
         attachments.push_back(a);
     }
     VkAttachmentReference depth_ref{};
@@ -103,8 +126,16 @@ Result<VkRenderPass> PipelineCache::render_pass(const RenderPassDesc& d) {
     sub.colorAttachmentCount = uint32_t(color_refs.size());
     sub.pColorAttachments = color_refs.data();
     if (d.depth != VK_FORMAT_UNDEFINED) sub.pDepthStencilAttachment = &depth_ref;
-    // Earlier work on the attachments (and readers of them afterwards) are ordered explicitly.
-    VkSubpassDependency deps[2]{};
+    VkAttachmentReference input_ref{0, VK_IMAGE_LAYOUT_GENERAL};
+    if (d.color_input) {
+        if (d.colors.empty()) return Error("a render pass that reads its colour attachment needs one");
+        sub.inputAttachmentCount = 1;
+        sub.pInputAttachments = &input_ref;
+        if (ctx_.rasterization_order()) sub.flags |= VK_SUBPASS_DESCRIPTION_RASTERIZATION_ORDER_ATTACHMENT_COLOR_ACCESS_BIT_EXT;
+    }
+    // Earlier work on the attachments (and readers of them afterwards) are ordered explicitly;
+    // without rasterization order, a self-dependency lets draws wait for earlier ones' writes.
+    VkSubpassDependency deps[3]{};
     deps[0].srcSubpass = VK_SUBPASS_EXTERNAL;
     deps[0].dstSubpass = 0;
     deps[0].srcStageMask = VK_PIPELINE_STAGE_ALL_COMMANDS_BIT;
@@ -119,12 +150,18 @@ Result<VkRenderPass> PipelineCache::render_pass(const RenderPassDesc& d) {
     deps[1].dstStageMask = VK_PIPELINE_STAGE_ALL_COMMANDS_BIT;
     deps[1].srcAccessMask = VK_ACCESS_COLOR_ATTACHMENT_WRITE_BIT | VK_ACCESS_DEPTH_STENCIL_ATTACHMENT_WRITE_BIT;
     deps[1].dstAccessMask = VK_ACCESS_MEMORY_READ_BIT | VK_ACCESS_MEMORY_WRITE_BIT;
+    uint32_t dependency_count = 2;
+    if (d.color_input) {
+        deps[0].dstStageMask |= VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT;
+        deps[0].dstAccessMask |= VK_ACCESS_INPUT_ATTACHMENT_READ_BIT;
+        if (!ctx_.rasterization_order()) deps[dependency_count++] = input_self_dependency();
+    }
     VkRenderPassCreateInfo info{VK_STRUCTURE_TYPE_RENDER_PASS_CREATE_INFO};
     info.attachmentCount = uint32_t(attachments.size());
     info.pAttachments = attachments.data();
     info.subpassCount = 1;
     info.pSubpasses = &sub;
-    info.dependencyCount = 2;
+    info.dependencyCount = dependency_count;
     info.pDependencies = deps;
     VkRenderPass pass;
     KELVA_TRY(check(vkCreateRenderPass(ctx_.device(), &info, nullptr, &pass), "vkCreateRenderPass"));
@@ -255,6 +292,8 @@ Result<Pipeline> PipelineCache::pipeline(const PipelineDesc& d) {
         blends.push_back(b);
     }
     VkPipelineColorBlendStateCreateInfo cb{VK_STRUCTURE_TYPE_PIPELINE_COLOR_BLEND_STATE_CREATE_INFO};
+    if (d.pass.color_input && ctx_.rasterization_order())
+        cb.flags = VK_PIPELINE_COLOR_BLEND_STATE_CREATE_RASTERIZATION_ORDER_ATTACHMENT_ACCESS_BIT_EXT;
     cb.attachmentCount = uint32_t(blends.size());
     cb.pAttachments = blends.data();
     VkDynamicState dyn_states[] = {VK_DYNAMIC_STATE_VIEWPORT, VK_DYNAMIC_STATE_SCISSOR};
@@ -355,6 +394,9 @@ Result<BindGroup> PipelineCache::bind_group(const BindGroupLayoutDesc& layout_de
             w.pImageInfo = &images.back();
         } else if (auto* s = std::get_if<SamplerBinding>(&e.resource)) {
             images.push_back({s->sampler, VK_NULL_HANDLE, VK_IMAGE_LAYOUT_UNDEFINED});
+            w.pImageInfo = &images.back();
+        } else if (auto* in = std::get_if<InputAttachmentBinding>(&e.resource)) {
+            images.push_back({VK_NULL_HANDLE, in->image->view(), VK_IMAGE_LAYOUT_GENERAL});
             w.pImageInfo = &images.back();
         } else if (auto* ts = std::get_if<TextureSamplerBinding>(&e.resource)) {
             images.push_back({ts->sampler, ts->image->view(), VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL});

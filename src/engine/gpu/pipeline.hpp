@@ -27,6 +27,9 @@ struct ColorAttachment {
 struct RenderPassDesc {
     std::vector<ColorAttachment> colors;
     VkFormat depth = VK_FORMAT_UNDEFINED;  // reversed Z: cleared to 0
+    // The first colour attachment is also input attachment 0: fragments read what earlier draws
+    // wrote (blending done in the shader), in rasterization order where the device allows.
+    bool color_input = false;
 };
 
 struct BindingDesc {
@@ -103,9 +106,13 @@ struct TextureSamplerBinding {
     const Image* image = nullptr;
     VkSampler sampler = VK_NULL_HANDLE;
 };
+// The colour attachment read by the pass it is drawn in (RenderPassDesc::color_input).
+struct InputAttachmentBinding {
+    const Image* image = nullptr;
+};
 struct BindGroupEntry {
     uint32_t binding = 0;
-    std::variant<BufferBinding, TextureBinding, SamplerBinding, TextureSamplerBinding> resource;
+    std::variant<BufferBinding, TextureBinding, SamplerBinding, TextureSamplerBinding, InputAttachmentBinding> resource;
 };
 
 class BindGroup {
@@ -123,6 +130,10 @@ private:
     VkDescriptorPool pool_ = VK_NULL_HANDLE;
     VkDescriptorSet set_ = VK_NULL_HANDLE;
 };
+
+// Between two draws that read the colour attachment, in a pass with color_input: makes the
+// later draw see the earlier one's writes. Nothing to do with rasterization order.
+void order_input_reads(const Context& ctx, VkCommandBuffer cmd);
 
 class PipelineCache {
 public:

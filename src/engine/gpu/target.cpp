@@ -12,13 +12,15 @@ using kelva_base::Error;
 using kelva_base::Result;
 
 Result<ImageTarget> ImageTarget::create(Context& ctx, PipelineCache& cache, uint32_t width, uint32_t height,
-                                        VkFormat format, bool depth) {
+                                        VkFormat format, bool depth, bool color_input) {
     ImageTarget t;
     t.ctx_ = &ctx;
     KELVA_TRY_ASSIGN(t.color_, Image::create(ctx, {width, height, format,
                                                    VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_TRANSFER_SRC_BIT |
-                                                       VK_IMAGE_USAGE_SAMPLED_BIT}));
+                                                       VK_IMAGE_USAGE_SAMPLED_BIT |
+                                                       (color_input ? VkImageUsageFlags(VK_IMAGE_USAGE_INPUT_ATTACHMENT_BIT) : 0u)}));
     t.pass_.colors.push_back({format, true, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL});
+    t.pass_.color_input = color_input;
     std::vector<VkImageView> views{t.color_.view()};
     if (depth) {
         KELVA_TRY_ASSIGN(t.depth_, Image::create(ctx, {width, height, VK_FORMAT_D32_SFLOAT,

@@ -15,7 +15,7 @@ namespace kelva_engine::gpu {
 class ImageTarget {
 public:
     static kelva_base::Result<ImageTarget> create(Context& ctx, PipelineCache& cache, uint32_t width, uint32_t height,
-                                                  VkFormat format, bool depth);
+                                                  VkFormat format, bool depth, bool color_input = false);
     ImageTarget() = default;
     ~ImageTarget();
     ImageTarget(ImageTarget&& o) noexcept { *this = std::move(o); }

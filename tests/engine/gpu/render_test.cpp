@@ -186,6 +186,71 @@ TEST_F(RenderTest, OneVariantTwoImagesFromASpecialisationConstant) {
     EXPECT_EQ(variants, 2) << "one vertex and one fragment stage, whatever the constant";
 }
 
+// Flats blended in the shader from the frame they are drawn onto: three overlapping draws in one
+// pass give exactly the CPU's integer blend of each over the last, with rasterization order
+// where the device has it and with barriers between the draws where it is not used.
+TEST_F(RenderTest, FlatsBlendedFromTheFrameInDrawOrder) {
+    const std::array<std::array<uint32_t, 4>, 3> flats{{{250, 10, 128, 200}, {3, 240, 77, 96}, {129, 64, 255, 256}}};
+    const std::array<float, 4> clear{20.0f / 255, 40.0f / 255, 60.0f / 255, 1};
+    std::array<uint32_t, 3> want{20, 40, 60};
+    std::vector<std::array<uint32_t, 3>> steps;
+    for (auto& f : flats) {
+        for (int c = 0; c < 3; ++c) want[c] = (f[c] * f[3] + want[c] * (256 - f[3])) >> 8;
+        steps.push_back(want);
+    }
+    auto draw = [&](Context& context, PipelineCache& pipelines, size_t count) -> std::array<int, 4> {
+        auto target = ImageTarget::create(context, pipelines, 4, 4, VK_FORMAT_R8G8B8A8_UNORM, false, true);
+        EXPECT_TRUE(target.ok()) << target.error().chained();
+        BindGroupLayoutDesc layout{"frame", {{0, VK_DESCRIPTOR_TYPE_INPUT_ATTACHMENT, VK_SHADER_STAGE_FRAGMENT_BIT}}};
+        PipelineDesc desc;
+        desc.vertex = {"embedded://kelva_test/flat_blend.glsl"};
+        desc.fragment = ShaderRef{"embedded://kelva_test/flat_blend.glsl"};
+        desc.sets = {layout};
+        desc.push_constant_bytes = 16;
+        desc.pass = target->pass();
+        auto pipeline = pipelines.pipeline(desc);
+        EXPECT_TRUE(pipeline.ok()) << pipeline.error().chained();
+        auto group = pipelines.bind_group(layout, {{0, InputAttachmentBinding{&target->color()}}});
+        EXPECT_TRUE(group.ok()) << group.error().chained();
+        VkCommandBuffer cmd = context.begin_frame();
+        target->begin(cmd, clear);
+        vkCmdBindPipeline(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline->pipeline);
+        VkDescriptorSet set = group->handle();
+        vkCmdBindDescriptorSets(cmd, VK_PIPELINE_BIND_POINT_GRAPHICS, pipeline->layout, 0, 1, &set, 0, nullptr);
+        for (size_t i = 0; i < count; ++i) {
+            if (i) order_input_reads(context, cmd);
+            vkCmdPushConstants(cmd, pipeline->layout, VK_SHADER_STAGE_VERTEX_BIT | VK_SHADER_STAGE_FRAGMENT_BIT, 0, 16,
+                               flats[i].data());
+            vkCmdDraw(cmd, 3, 1, 0, 0);
+        }
+        target->end(cmd);
+        EXPECT_TRUE(context.end_frame().ok());
+        auto pixels = read_image_now(context, target->color());
+        const uint8_t* p = pixels->at(2, 1);
+        return {p[0], p[1], p[2], p[3]};
+    };
+    auto expect_steps = [&](Context& context, PipelineCache& pipelines) {
+        for (size_t n = 1; n <= flats.size(); ++n)
+            EXPECT_EQ(draw(context, pipelines, n),
+                      (std::array<int, 4>{int(steps[n - 1][0]), int(steps[n - 1][1]), int(steps[n - 1][2]), 255}))
+                << n << " flats";
+    };
+    {
+        SCOPED_TRACE(ctx->rasterization_order() ? "rasterization order" : "barriers (the device lacks rasterization order)");
+        expect_steps(*ctx, *cache);
+    }
+    auto plain = Context::create({.validation = true, .rasterization_order = false});
+    ASSERT_TRUE(plain.ok());
+    EXPECT_FALSE((*plain)->rasterization_order());
+    {
+        SCOPED_TRACE("barriers");
+        PipelineCache plain_cache(**plain, library);
+        expect_steps(**plain, plain_cache);
+    }
+    (*plain)->wait_idle();
+    for (auto& m : (*plain)->take_validation_messages()) ADD_FAILURE() << "validation: " << m;
+}
+
 // Signed integer attributes (and a define-selected variant) reach an integer target bit for bit.
 TEST_F(RenderTest, SignedIntegerAttributeReachesTheTargetExactly) {
     const std::array<int32_t, 4> value{-7, 2147483647, int32_t(0x80000000u), 65536};
