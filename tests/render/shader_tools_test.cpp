@@ -36,7 +36,7 @@ TEST(ShaderTools, EveryVariantValidates) {
             auto r = kelva_fixtures::run_command({"spirv-val", "--target-env", "vulkan1.3", path.string()});
             EXPECT_EQ(r.status, 0) << s.path << " " << stage_name(s.stage) << " [" << s.defines << "]: " << r.out << r.err;
         }
-    EXPECT_EQ(n, 4 * 2 + 2 * 2 + 5 * 2);
+    EXPECT_EQ(n, 12 * 2 + 2 * 2 + 5 * 2);
 }
 
 Value reflect(const kelva_fixtures::TempDir& dir, const EmbeddedShader& s) {

@@ -15,7 +15,7 @@ namespace {
 std::string key_of(const RenderPassDesc& d) {
     std::string k;
     for (auto& c : d.colors) k += fmt::format("c{}:{}:{};", int(c.format), int(c.clear), int(c.final_layout));
-    k += fmt::format("d{}i{}", int(d.depth), int(d.color_input));
+    k += fmt::format("d{}i{}l{}s{}", int(d.depth), int(d.color_input), int(d.depth_load), int(d.depth_store));
     return k;
 }
 
@@ -112,11 +112,11 @@ Result<VkRenderPass> PipelineCache::render_pass(const RenderPassDesc& d) {
         VkAttachmentDescription a{};
         a.format = d.depth;
         a.samples = VK_SAMPLE_COUNT_1_BIT;
-        a.loadOp = VK_ATTACHMENT_LOAD_OP_CLEAR;
-        a.storeOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
+        a.loadOp = d.depth_load ? VK_ATTACHMENT_LOAD_OP_LOAD : VK_ATTACHMENT_LOAD_OP_CLEAR;
+        a.storeOp = d.depth_store ? VK_ATTACHMENT_STORE_OP_STORE : VK_ATTACHMENT_STORE_OP_DONT_CARE;
         a.stencilLoadOp = VK_ATTACHMENT_LOAD_OP_DONT_CARE;
         a.stencilStoreOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
-        a.initialLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+        a.initialLayout = d.depth_load ? VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL : VK_IMAGE_LAYOUT_UNDEFINED;
         a.finalLayout = VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL;
         depth_ref = {uint32_t(attachments.size()), VK_IMAGE_LAYOUT_DEPTH_STENCIL_ATTACHMENT_OPTIMAL};
         attachments.push_back(a);

@@ -30,6 +30,8 @@ struct RenderPassDesc {
     // The first colour attachment is also input attachment 0: fragments read what earlier draws
     // wrote (blending done in the shader), in rasterization order where the device allows.
     bool color_input = false;
+    bool depth_load = false;   // keep what a prepass wrote, instead of clearing
+    bool depth_store = false;  // for a later pass of the same frame
 };
 
 struct BindingDesc {

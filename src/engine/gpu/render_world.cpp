@@ -38,6 +38,7 @@ struct ExtractedView {
     uint32_t width = 0, height = 0;
     VkFormat format = VK_FORMAT_UNDEFINED;
     std::array<float, 4> clear{};
+    PrepassKinds prepass;
     glm::mat4 clip_from_world{1.0f};
     glm::mat4 world_from_view{1.0f};
     std::vector<Entity> visible;  // main-world entities
@@ -160,6 +161,10 @@ void extract(World& render) {
                 v.height = image->height;
                 v.format = target_format(image->format);
             }
+            v.prepass.normals = main.has<NormalPrepass>(e);
+            v.prepass.depth = v.prepass.normals || main.has<DepthPrepass>(e);
+            if (window && v.prepass.any()) log_warn(target, "prepasses are drawn for image targets only");
+            if (window) v.prepass = {};
             v.clear = cam->clear_color.kind == ClearColorConfig::Kind::Custom ? cam->clear_color.color : clear.color;
             v.world_from_view = g->matrix();
             v.clip_from_world = projection_matrix(*p) * glm::inverse(v.world_from_view);
@@ -294,13 +299,13 @@ void manage_views(World& render) {
         if (v.window) {
             // The swapchain is the window view's target.
         } else if (it == ra.targets.end() || it->second.width() != v.width || it->second.height() != v.height ||
-            it->second.pass().colors[0].format != v.format) {
+                   it->second.pass().colors[0].format != v.format || it->second.prepass_kinds() != v.prepass) {
             if (v.format == VK_FORMAT_UNDEFINED || v.width == 0 || v.height == 0) {
                 log_warn(target, "camera target image {} cannot be drawn into", v.image.index);
                 (void)render.despawn(e);
                 continue;
             }
-            auto t = ImageTarget::create(*dev.ctx, *dev.pipelines, v.width, v.height, v.format, true);
+            auto t = ImageTarget::create(*dev.ctx, *dev.pipelines, v.width, v.height, v.format, true, false, v.prepass);
             if (!t) { report(t.error(), "creating a camera target"); (void)render.despawn(e); continue; }
             it = ra.targets.insert_or_assign(v.image, std::move(t).value()).first;
         }
@@ -318,6 +323,7 @@ void manage_views(World& render) {
         if (!g) { report(g.error(), "creating a view bind group"); (void)render.despawn(e); continue; }
         u.group = std::move(g).value();
         (void)render.insert(e, std::move(u), ViewPhases{});
+        if (v.prepass.any() && it != ra.targets.end()) (void)render.insert(e, ViewPrepassTextures{it->second.normals()});
     }
 }
 
@@ -343,8 +349,42 @@ PipelineDesc standard_pipeline(const as::MeshVertexBufferLayout& layout, const G
     d.sets = {view_layout(), mesh_layout(), standard_layout()};
     d.push_constant_bytes = 64;
     d.cull = m.double_sided ? VK_CULL_MODE_NONE : VK_CULL_MODE_BACK_BIT;
-    d.depth = DepthState{m.alpha_mode != AlphaMode::Blend, CompareOp::Greater};
+    // After a prepass the same surfaces come again at equal depth.
+    d.depth = DepthState{m.alpha_mode != AlphaMode::Blend, pass.depth_load ? CompareOp::GreaterOrEqual : CompareOp::Greater};
     d.blend = m.alpha_mode == AlphaMode::Blend ? BlendMode::Alpha : BlendMode::Opaque;
+    d.pass = pass;
+    return d;
+}
+
+Result<PipelineDesc> prepass_pipeline(const as::MeshVertexBufferLayout& layout, const GpuMaterial& m,
+                                      const RenderPassDesc& pass, bool normals) {
+    PipelineDesc d;
+    d.label = "standard prepass";
+    std::vector<std::string> defines{"PREPASS_PIPELINE"};
+    if (normals) defines.push_back("NORMAL_PREPASS");
+    VertexBufferLayout buffer{layout.stride, {}};
+    for (auto& a : layout.attributes) {
+        if (a.attribute.id == as::attribute_position.id) buffer.attributes.push_back({0, vertex_format(a.attribute.format), a.offset});
+        if (a.attribute.id == as::attribute_normal.id && normals)
+            buffer.attributes.push_back({1, vertex_format(a.attribute.format), a.offset});
+        if (a.attribute.id == as::attribute_uv_0.id) {
+            buffer.attributes.push_back({2, vertex_format(a.attribute.format), a.offset});
+            defines.push_back("VERTEX_UVS");
+        }
+        if (a.attribute.id == as::attribute_color.id) {
+            buffer.attributes.push_back({5, vertex_format(a.attribute.format), a.offset});
+            defines.push_back("VERTEX_COLORS");
+        }
+    }
+    if (normals && !layout.find(as::attribute_normal.id))
+        return Error(fmt::format("the mesh has no {} for the normal prepass", as::attribute_normal.name));
+    d.vertex = {std::string(standard_prepass_shader), defines};
+    d.fragment = ShaderRef{std::string(standard_prepass_shader), defines, {{0, uint32_t(m.alpha_mode)}}};
+    d.buffers = {buffer};
+    d.sets = {view_layout(), mesh_layout(), standard_layout()};
+    d.push_constant_bytes = 64;
+    d.cull = m.double_sided ? VK_CULL_MODE_NONE : VK_CULL_MODE_BACK_BIT;
+    d.depth = DepthState{true, CompareOp::Greater};
     d.pass = pass;
     return d;
 }
@@ -362,6 +402,7 @@ void queue(World& render) {
         ViewPhases* phases = render.get_mut<ViewPhases>(e);
         if (!v || !phases) return;
         const RenderPassDesc& pass = v->window ? dev.window->pass() : ra.targets.at(v->image).pass();
+        const RenderPassDesc* prepass = v->prepass.any() ? &ra.targets.at(v->image).prepass() : nullptr;
         glm::vec3 eye(v->world_from_view[3]);
         for (Entity seen : v->visible) {
             auto it = by_main.find(seen.to_bits());
@@ -380,6 +421,18 @@ void queue(World& render) {
             if (material->second.source.specular_transmission > 0.0f) {
                 phases->transmissive.push_back(item);
                 continue;
+            }
+            if (prepass && material->second.alpha_mode != AlphaMode::Blend) {
+                auto desc = prepass_pipeline(mesh->second.layout, material->second, *prepass, v->prepass.normals);
+                auto pre = desc ? dev.pipelines->pipeline(*desc) : Result<Pipeline>(desc.error());
+                if (!pre) {
+                    report(pre.error(), "specialising a mesh's prepass pipeline");
+                } else {
+                    PhaseItem p = item;
+                    p.pipeline = *pre;
+                    (material->second.alpha_mode == AlphaMode::Opaque ? phases->opaque_prepass : phases->alpha_mask_prepass)
+                        .push_back(p);
+                }
             }
             switch (material->second.alpha_mode) {
             case AlphaMode::Opaque: phases->opaque.push_back(item); break;
@@ -400,6 +453,8 @@ void sort_phases(World& render) {
         auto near_first = [](const PhaseItem& a, const PhaseItem& b) {
             return a.pipeline.pipeline != b.pipeline.pipeline ? a.pipeline.pipeline < b.pipeline.pipeline : a.distance < b.distance;
         };
+        std::stable_sort(p->opaque_prepass.begin(), p->opaque_prepass.end(), near_first);
+        std::stable_sort(p->alpha_mask_prepass.begin(), p->alpha_mask_prepass.end(), near_first);
         std::stable_sort(p->opaque.begin(), p->opaque.end(), near_first);
         std::stable_sort(p->alpha_mask.begin(), p->alpha_mask.end(), near_first);
         std::stable_sort(p->transparent.begin(), p->transparent.end(), far_first);
@@ -495,7 +550,14 @@ void render_views(World& render) {
             if (!presented) continue;  // minimised, or the swapchain is being rebuilt
             begin_window_pass(cmd, *dev.window, presented->framebuffer, v.clear);
         } else {
-            ra.targets.at(v.image).begin(cmd, v.clear);
+            ImageTarget& t = ra.targets.at(v.image);
+            if (v.prepass.any()) {
+                t.begin_prepass(cmd);
+                draw_items(cmd, ra, u, phases.opaque_prepass);
+                draw_items(cmd, ra, u, phases.alpha_mask_prepass);
+                t.end_prepass(cmd);
+            }
+            t.begin(cmd, v.clear);
         }
         draw_items(cmd, ra, u, phases.opaque);
         draw_items(cmd, ra, u, phases.alpha_mask);

@@ -93,6 +93,11 @@ ScreenshotObservers::Observer save_to_disk(std::filesystem::path path);
 // The PNG bytes of an RGBA image.
 kelva_base::Result<std::vector<uint8_t>> encode_screenshot_png(const Pixels& image);
 
+// On a main-world camera drawing to an image: a prepass writes depth, or depth and world
+// normals, before the main pass (opaque and alpha-masked meshes only).
+struct DepthPrepass {};
+struct NormalPrepass {};
+
 // ---- The render world's views ----
 
 // On a render-world view: the main-world camera it was extracted from.
@@ -114,7 +119,13 @@ struct PhaseItem {
 // are transmissive, sorted back to front in the transmissive sort step; systems after that step
 // (in PhaseSort) may edit the sorted list.
 struct ViewPhases {
+    std::vector<PhaseItem> opaque_prepass, alpha_mask_prepass;  // with a prepass
     std::vector<PhaseItem> opaque, alpha_mask, transmissive, transparent;
+};
+
+// On a render-world view with a prepass: what it wrote, for passes run after the view's.
+struct ViewPrepassTextures {
+    Image* normals = nullptr;  // null without a normal prepass
 };
 
 // Extraction of the views; copies of camera components run after it.

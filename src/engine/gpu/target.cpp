@@ -5,14 +5,47 @@
 #include <fmt/core.h>
 
 #include <cstring>
+#include <span>
 
 namespace kelva_engine::gpu {
 
 using kelva_base::Error;
 using kelva_base::Result;
 
+namespace {
+Result<VkFramebuffer> framebuffer(Context& ctx, VkRenderPass pass, const std::vector<VkImageView>& views, uint32_t width,
+                                  uint32_t height) {
+    VkFramebufferCreateInfo info{VK_STRUCTURE_TYPE_FRAMEBUFFER_CREATE_INFO};
+    info.renderPass = pass;
+    info.attachmentCount = uint32_t(views.size());
+    info.pAttachments = views.data();
+    info.width = width;
+    info.height = height;
+    info.layers = 1;
+    VkFramebuffer fb;
+    KELVA_TRY(check(vkCreateFramebuffer(ctx.device(), &info, nullptr, &fb), "vkCreateFramebuffer"));
+    return fb;
+}
+
+void begin_pass(VkCommandBuffer cmd, VkRenderPass pass, VkFramebuffer fb, uint32_t width, uint32_t height,
+                std::span<const VkClearValue> clears) {
+    VkRenderPassBeginInfo info{VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO};
+    info.renderPass = pass;
+    info.framebuffer = fb;
+    info.renderArea = {{0, 0}, {width, height}};
+    info.clearValueCount = uint32_t(clears.size());
+    info.pClearValues = clears.data();
+    vkCmdBeginRenderPass(cmd, &info, VK_SUBPASS_CONTENTS_INLINE);
+    VkViewport viewport{0, 0, float(width), float(height), 0.0f, 1.0f};
+    vkCmdSetViewport(cmd, 0, 1, &viewport);
+    VkRect2D scissor{{0, 0}, {width, height}};
+    vkCmdSetScissor(cmd, 0, 1, &scissor);
+}
+}  // namespace
+
 Result<ImageTarget> ImageTarget::create(Context& ctx, PipelineCache& cache, uint32_t width, uint32_t height,
-                                        VkFormat format, bool depth, bool color_input) {
+                                        VkFormat format, bool depth, bool color_input, PrepassKinds prepass) {
+    if (prepass.any() && !depth) return Error("a prepass needs the target's depth image");
     ImageTarget t;
     t.ctx_ = &ctx;
     KELVA_TRY_ASSIGN(t.color_, Image::create(ctx, {width, height, format,
@@ -26,17 +59,27 @@ Result<ImageTarget> ImageTarget::create(Context& ctx, PipelineCache& cache, uint
         KELVA_TRY_ASSIGN(t.depth_, Image::create(ctx, {width, height, VK_FORMAT_D32_SFLOAT,
                                                        VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT}));
         t.pass_.depth = VK_FORMAT_D32_SFLOAT;
+        t.pass_.depth_load = prepass.any();
         views.push_back(t.depth_.view());
     }
     KELVA_TRY_ASSIGN(t.render_pass_, cache.render_pass(t.pass_));
-    VkFramebufferCreateInfo info{VK_STRUCTURE_TYPE_FRAMEBUFFER_CREATE_INFO};
-    info.renderPass = t.render_pass_;
-    info.attachmentCount = uint32_t(views.size());
-    info.pAttachments = views.data();
-    info.width = width;
-    info.height = height;
-    info.layers = 1;
-    KELVA_TRY(check(vkCreateFramebuffer(ctx.device(), &info, nullptr, &t.framebuffer_), "vkCreateFramebuffer"));
+    KELVA_TRY_ASSIGN(t.framebuffer_, framebuffer(ctx, t.render_pass_, views, width, height));
+    if (prepass.any()) {
+        t.prepass_kinds_ = prepass;
+        std::vector<VkImageView> prepass_views;
+        if (prepass.normals) {
+            KELVA_TRY_ASSIGN(t.normals_, Image::create(ctx, {width, height, VK_FORMAT_R8G8B8A8_UNORM,
+                                                             VK_IMAGE_USAGE_COLOR_ATTACHMENT_BIT | VK_IMAGE_USAGE_SAMPLED_BIT |
+                                                                 VK_IMAGE_USAGE_TRANSFER_SRC_BIT}));
+            t.prepass_desc_.colors.push_back({VK_FORMAT_R8G8B8A8_UNORM, true, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL});
+            prepass_views.push_back(t.normals_.view());
+        }
+        t.prepass_desc_.depth = VK_FORMAT_D32_SFLOAT;
+        t.prepass_desc_.depth_store = true;
+        prepass_views.push_back(t.depth_.view());
+        KELVA_TRY_ASSIGN(t.prepass_pass_, cache.render_pass(t.prepass_desc_));
+        KELVA_TRY_ASSIGN(t.prepass_framebuffer_, framebuffer(ctx, t.prepass_pass_, prepass_views, width, height));
+    }
     return t;
 }
 
@@ -46,36 +89,44 @@ ImageTarget& ImageTarget::operator=(ImageTarget&& o) noexcept {
     ctx_ = o.ctx_;
     color_ = std::move(o.color_);
     depth_ = std::move(o.depth_);
+    normals_ = std::move(o.normals_);
     pass_ = o.pass_;
+    prepass_desc_ = o.prepass_desc_;
+    prepass_kinds_ = o.prepass_kinds_;
     render_pass_ = o.render_pass_;
+    prepass_pass_ = o.prepass_pass_;
     framebuffer_ = std::exchange(o.framebuffer_, VK_NULL_HANDLE);
+    prepass_framebuffer_ = std::exchange(o.prepass_framebuffer_, VK_NULL_HANDLE);
     return *this;
 }
 
 ImageTarget::~ImageTarget() { release_framebuffer(); }
 
 void ImageTarget::release_framebuffer() {
-    if (!framebuffer_) return;
-    Context* ctx = ctx_;
-    VkFramebuffer fb = std::exchange(framebuffer_, VK_NULL_HANDLE);
-    ctx->defer([ctx, fb] { vkDestroyFramebuffer(ctx->device(), fb, nullptr); });
+    for (VkFramebuffer* slot : {&framebuffer_, &prepass_framebuffer_}) {
+        if (!*slot) continue;
+        Context* ctx = ctx_;
+        VkFramebuffer fb = std::exchange(*slot, VK_NULL_HANDLE);
+        ctx->defer([ctx, fb] { vkDestroyFramebuffer(ctx->device(), fb, nullptr); });
+    }
 }
 
 void ImageTarget::begin(VkCommandBuffer cmd, std::array<float, 4> clear) {
     VkClearValue values[2]{};
     std::memcpy(values[0].color.float32, clear.data(), sizeof(float) * 4);
     values[1].depthStencil = {0.0f, 0};
-    VkRenderPassBeginInfo info{VK_STRUCTURE_TYPE_RENDER_PASS_BEGIN_INFO};
-    info.renderPass = render_pass_;
-    info.framebuffer = framebuffer_;
-    info.renderArea = {{0, 0}, {width(), height()}};
-    info.clearValueCount = depth_ ? 2 : 1;
-    info.pClearValues = values;
-    vkCmdBeginRenderPass(cmd, &info, VK_SUBPASS_CONTENTS_INLINE);
-    VkViewport viewport{0, 0, float(width()), float(height()), 0.0f, 1.0f};
-    vkCmdSetViewport(cmd, 0, 1, &viewport);
-    VkRect2D scissor{{0, 0}, {width(), height()}};
-    vkCmdSetScissor(cmd, 0, 1, &scissor);
+    begin_pass(cmd, render_pass_, framebuffer_, width(), height(), std::span(values, depth_ ? 2 : 1));
+}
+
+void ImageTarget::begin_prepass(VkCommandBuffer cmd) {
+    VkClearValue values[2]{};
+    values[prepass_kinds_.normals ? 1 : 0].depthStencil = {0.0f, 0};
+    begin_pass(cmd, prepass_pass_, prepass_framebuffer_, width(), height(), std::span(values, prepass_kinds_.normals ? 2 : 1));
+}
+
+void ImageTarget::end_prepass(VkCommandBuffer cmd) {
+    vkCmdEndRenderPass(cmd);
+    if (prepass_kinds_.normals) normals_.assume_layout(VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL);
 }
 
 void ImageTarget::end(VkCommandBuffer cmd) {

@@ -11,33 +11,55 @@
 
 namespace kelva_engine::gpu {
 
-// A colour image (and a reversed-Z D32 depth image when asked) drawn into by one render pass.
+// What a prepass writes before the main pass: depth (which the main pass then keeps), and
+// world normals stored as normal * 0.5 + 0.5 in an RGBA8 image.
+struct PrepassKinds {
+    bool depth = false;
+    bool normals = false;
+    bool any() const { return depth || normals; }
+    bool operator==(const PrepassKinds&) const = default;
+};
+
+// A colour image (and a reversed-Z D32 depth image when asked) drawn into by one render pass,
+// after a prepass when one is asked for (which needs the depth image).
 class ImageTarget {
 public:
     static kelva_base::Result<ImageTarget> create(Context& ctx, PipelineCache& cache, uint32_t width, uint32_t height,
-                                                  VkFormat format, bool depth, bool color_input = false);
+                                                  VkFormat format, bool depth, bool color_input = false,
+                                                  PrepassKinds prepass = {});
     ImageTarget() = default;
     ~ImageTarget();
     ImageTarget(ImageTarget&& o) noexcept { *this = std::move(o); }
     ImageTarget& operator=(ImageTarget&& o) noexcept;
 
     const RenderPassDesc& pass() const { return pass_; }
+    const RenderPassDesc& prepass() const { return prepass_desc_; }
+    PrepassKinds prepass_kinds() const { return prepass_kinds_; }
     Image& color() { return color_; }
+    Image* normals() { return prepass_kinds_.normals ? &normals_ : nullptr; }
     uint32_t width() const { return color_.desc().width; }
     uint32_t height() const { return color_.desc().height; }
 
     // Starts the pass cleared to `clear` (depth to 0), with viewport and scissor covering the image.
     void begin(VkCommandBuffer cmd, std::array<float, 4> clear);
     void end(VkCommandBuffer cmd);
+    // The prepass (depth cleared to 0, normals to 0), when the target has one.
+    void begin_prepass(VkCommandBuffer cmd);
+    void end_prepass(VkCommandBuffer cmd);
 
 private:
     void release_framebuffer();
     Context* ctx_ = nullptr;
     Image color_;
     Image depth_;
+    Image normals_;
     RenderPassDesc pass_;
+    RenderPassDesc prepass_desc_;
+    PrepassKinds prepass_kinds_;
     VkRenderPass render_pass_ = VK_NULL_HANDLE;
+    VkRenderPass prepass_pass_ = VK_NULL_HANDLE;
     VkFramebuffer framebuffer_ = VK_NULL_HANDLE;
+    VkFramebuffer prepass_framebuffer_ = VK_NULL_HANDLE;
 };
 
 // Tightly packed texels read back from an image. 8-bit BGRA images come back as RGBA.

@@ -358,4 +358,81 @@ TEST(ViewNode, SkipsAndRefusals) {
     EXPECT_EQ(run_view_node(node, render, with, VK_NULL_HANDLE), ViewNodeOutcome::Failed);
 }
 
+// Prepasses: the main pass keeps the prepass depth (a near surface hides a far one, and both are
+// still drawn at their own depth), masked texels are cut out of the prepass too, and a normal
+// prepass leaves world normals (as normal * 0.5 + 0.5) for later passes.
+struct PrepassCase {
+    const char* name;
+    bool normals;
+    bool near_masked_out;
+    std::array<int, 4> at_1_1;
+};
+class PrepassTest : public RenderWorldTest, public ::testing::WithParamInterface<PrepassCase> {};
+
+TEST_P(PrepassTest, DepthIsKeptAndNormalsAreWritten) {
+    if (!ready) return;
+    const PrepassCase& c = GetParam();
+    // Front-facing (counter-clockwise as seen), so the normals are not flipped.
+    const float near_corners[3][2] = {{0, 0}, {0, 10}, {10, 0}};  // pixel (1,1) is covered, (6,6) is not
+    const float whole[3][2] = {{-8, -8}, {-8, 24}, {24, -8}};
+    auto with_normal = [](as::Mesh mesh, glm::vec3 n) {
+        std::vector<uint8_t> bytes(36);
+        for (int i = 0; i < 3; ++i) std::memcpy(bytes.data() + i * 12, &n, 12);
+        EXPECT_TRUE(mesh.insert_attribute(as::attribute_normal, {as::VertexFormat::Float32x3, bytes}).ok());
+        return mesh;
+    };
+    auto result = camera(8, as::TextureFormat::Rgba8Unorm);
+    Entity cam;
+    app.world().for_each_entity([&](Entity e) { if (app.world().has<Camera>(e)) cam = e; });
+    if (c.normals) (void)app.world().insert(cam, NormalPrepass{});
+    else (void)app.world().insert(cam, DepthPrepass{});
+    RenderApp& render = *render_app(app);
+    extract_camera_component<NormalPrepass>(render);
+    auto normals = std::make_shared<std::optional<Readback>>();
+    add_view_node(render, ViewNode{"read_normals", [](const World& w, Entity v) { return w.has<NormalPrepass>(v); }, {},
+                                   [normals](ViewNodeContext& ctx) -> kelva_base::Status {
+                                       auto* t = ctx.render.get<ViewPrepassTextures>(ctx.view);
+                                       if (!t || !t->normals) return kelva_base::Error("no normals");
+                                       KELVA_TRY_ASSIGN(auto r, read_image(*ctx.render.resource<RenderDevice>().ctx,
+                                                                           *t->normals, ctx.cmd));
+                                       *normals = std::move(r);
+                                       return {};
+                                   }});
+    StandardMaterial red;
+    red.base_color = {1, 0, 0, 1};
+    if (c.near_masked_out) {
+        red.alpha_mode = AlphaMode::Mask;
+        red.base_color_texture = store<as::Image>().add({1, 1, as::TextureFormat::Rgba8Unorm, {255, 255, 255, 64}, as::DefaultSampler{}});
+    }
+    StandardMaterial green;
+    green.base_color = {0, 1, 0, 1};
+    Transform near_t, far_t;
+    near_t.translation.z = -2;
+    far_t.translation.z = -20;
+    app.world().spawn(Mesh3d{store<as::Mesh>().add(with_normal(triangle_mesh(near_corners, 8, true), {0.6f, -0.48f, 0.64f}))},
+                      StandardMaterial3d{store<StandardMaterial>().add(red)}, near_t, Visibility::Inherited);
+    app.world().spawn(Mesh3d{store<as::Mesh>().add(with_normal(triangle_mesh(whole, 8, true), {-0.6f, 0.48f, 0.64f}))},
+                      StandardMaterial3d{store<StandardMaterial>().add(green)}, far_t, Visibility::Inherited);
+    Pixels p = frame(result);
+    EXPECT_EQ(rgba(p, 1, 1), c.at_1_1);
+    EXPECT_EQ(rgba(p, 6, 6), (std::array<int, 4>{0, 255, 0, 255}));
+    if (!c.normals) {
+        EXPECT_FALSE(normals->has_value()) << "no normals without a normal prepass";
+        return;
+    }
+    ASSERT_TRUE(normals->has_value());
+    ASSERT_TRUE((*normals)->ready());
+    auto n = (*normals)->take();
+    ASSERT_TRUE(n.ok());
+    std::array<int, 4> near_normal{204, 66, 209, 255}, far_normal{51, 189, 209, 255};
+    EXPECT_EQ(rgba(*n, 1, 1), c.near_masked_out ? far_normal : near_normal);
+    EXPECT_EQ(rgba(*n, 6, 6), far_normal);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PrepassTest,
+                         ::testing::Values(PrepassCase{"depth", false, false, {255, 0, 0, 255}},
+                                           PrepassCase{"normals", true, false, {255, 0, 0, 255}},
+                                           PrepassCase{"masked_out", true, true, {0, 255, 0, 255}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
