@@ -14,7 +14,8 @@ namespace {
 
 std::string key_of(const RenderPassDesc& d) {
     std::string k;
-    for (auto& c : d.colors) k += fmt::format("c{}:{}:{};", int(c.format), int(c.clear), int(c.final_layout));
+    for (auto& c : d.colors)
+        k += fmt::format("c{}:{}:{}:{};", int(c.format), int(c.clear), int(c.final_layout), int(c.load_layout));
     k += fmt::format("d{}i{}l{}s{}", int(d.depth), int(d.color_input), int(d.depth_load), int(d.depth_store));
     return k;
 }
@@ -100,7 +101,7 @@ Result<VkRenderPass> PipelineCache::render_pass(const RenderPassDesc& d) {
         a.storeOp = VK_ATTACHMENT_STORE_OP_STORE;
         a.stencilLoadOp = VK_ATTACHMENT_LOAD_OP_DONT_CARE;
         a.stencilStoreOp = VK_ATTACHMENT_STORE_OP_DONT_CARE;
-        a.initialLayout = c.clear ? VK_IMAGE_LAYOUT_UNDEFINED : VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL;
+        a.initialLayout = c.clear ? VK_IMAGE_LAYOUT_UNDEFINED : c.load_layout;
         a.finalLayout = c.final_layout;
         // Written and read in one subpass: the general layout.
         color_refs.push_back({uint32_t(attachments.size()),

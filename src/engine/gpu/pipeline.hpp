@@ -22,6 +22,7 @@ struct ColorAttachment {
     VkFormat format = VK_FORMAT_R8G8B8A8_UNORM;
     bool clear = true;  // else load
     VkImageLayout final_layout = VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL;
+    VkImageLayout load_layout = VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL;  // where a loading pass finds it
 };
 
 struct RenderPassDesc {

@@ -39,6 +39,7 @@ struct ExtractedView {
     VkFormat format = VK_FORMAT_UNDEFINED;
     std::array<float, 4> clear{};
     PrepassKinds prepass;
+    size_t transmission_steps = 0;  // 0: drawn with the rest of the main pass
     glm::mat4 clip_from_world{1.0f};
     glm::mat4 world_from_view{1.0f};
     std::vector<Entity> visible;  // main-world entities
@@ -163,8 +164,13 @@ void extract(World& render) {
             }
             v.prepass.normals = main.has<NormalPrepass>(e);
             v.prepass.depth = v.prepass.normals || main.has<DepthPrepass>(e);
-            if (window && v.prepass.any()) log_warn(target, "prepasses are drawn for image targets only");
-            if (window) v.prepass = {};
+            if (const auto* t = main.get<ScreenSpaceTransmission>(e)) v.transmission_steps = std::max<size_t>(t->steps, 1);
+            if (window && (v.prepass.any() || v.transmission_steps))
+                log_warn(target, "prepasses and transmission steps are drawn for image targets only");
+            if (window) {
+                v.prepass = {};
+                v.transmission_steps = 0;
+            }
             v.clear = cam->clear_color.kind == ClearColorConfig::Kind::Custom ? cam->clear_color.color : clear.color;
             v.world_from_view = g->matrix();
             v.clip_from_world = projection_matrix(*p) * glm::inverse(v.world_from_view);
@@ -299,13 +305,15 @@ void manage_views(World& render) {
         if (v.window) {
             // The swapchain is the window view's target.
         } else if (it == ra.targets.end() || it->second.width() != v.width || it->second.height() != v.height ||
-                   it->second.pass().colors[0].format != v.format || it->second.prepass_kinds() != v.prepass) {
+                   it->second.pass().colors[0].format != v.format || it->second.prepass_kinds() != v.prepass ||
+                   (it->second.transmission() != nullptr) != (v.transmission_steps > 0)) {
             if (v.format == VK_FORMAT_UNDEFINED || v.width == 0 || v.height == 0) {
                 log_warn(target, "camera target image {} cannot be drawn into", v.image.index);
                 (void)render.despawn(e);
                 continue;
             }
-            auto t = ImageTarget::create(*dev.ctx, *dev.pipelines, v.width, v.height, v.format, true, false, v.prepass);
+            auto t = ImageTarget::create(*dev.ctx, *dev.pipelines, v.width, v.height, v.format, true, false, v.prepass,
+                                         v.transmission_steps > 0);
             if (!t) { report(t.error(), "creating a camera target"); (void)render.despawn(e); continue; }
             it = ra.targets.insert_or_assign(v.image, std::move(t).value()).first;
         }
@@ -324,6 +332,8 @@ void manage_views(World& render) {
         u.group = std::move(g).value();
         (void)render.insert(e, std::move(u), ViewPhases{});
         if (v.prepass.any() && it != ra.targets.end()) (void)render.insert(e, ViewPrepassTextures{it->second.normals()});
+        if (v.transmission_steps && it != ra.targets.end())
+            (void)render.insert(e, ViewTransmissionTexture{it->second.transmission()});
     }
 }
 
@@ -485,7 +495,7 @@ void begin_window_pass(VkCommandBuffer cmd, const Swapchain& swapchain, VkFrameb
     vkCmdSetScissor(cmd, 0, 1, &scissor);
 }
 
-void draw_items(VkCommandBuffer cmd, RenderAssets& ra, const ViewUniform& u, const std::vector<PhaseItem>& items) {
+void draw_items(VkCommandBuffer cmd, RenderAssets& ra, const ViewUniform& u, std::span<const PhaseItem> items) {
     for (const PhaseItem& item : items) {
         const GpuMesh& mesh = ra.meshes.at(item.mesh);
         const GpuMaterial& material = ra.materials.at(item.material);
@@ -561,7 +571,19 @@ void render_views(World& render) {
         }
         draw_items(cmd, ra, u, phases.opaque);
         draw_items(cmd, ra, u, phases.alpha_mask);
-        draw_items(cmd, ra, u, phases.transmissive);
+        if (v.transmission_steps) {
+            // Part i of n items holds items [i * n / parts, (i + 1) * n / parts).
+            ImageTarget& t = ra.targets.at(v.image);
+            size_t n = phases.transmissive.size();
+            size_t parts = std::max<size_t>(1, std::min(v.transmission_steps, n));
+            for (size_t i = 0; i < parts; ++i) {
+                t.end(cmd);
+                t.copy_and_continue(cmd);
+                draw_items(cmd, ra, u, std::span(phases.transmissive).subspan(i * n / parts, (i + 1) * n / parts - i * n / parts));
+            }
+        } else {
+            draw_items(cmd, ra, u, phases.transmissive);
+        }
         draw_items(cmd, ra, u, phases.transparent);
         if (v.window)
             vkCmdEndRenderPass(cmd);

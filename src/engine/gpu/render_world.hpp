@@ -98,6 +98,16 @@ kelva_base::Result<std::vector<uint8_t>> encode_screenshot_png(const Pixels& ima
 struct DepthPrepass {};
 struct NormalPrepass {};
 
+// On a main-world camera drawing to an image: the transmissive phase is drawn in `steps` parts
+// (at most one a mesh); before each, the frame so far is copied to the view's transmission
+// texture, so each part can see through to what the earlier ones drew.
+enum class TransmissionQuality : uint8_t { Low, Medium, High, Ultra };
+struct ScreenSpaceTransmission {
+    size_t steps = 1;
+    TransmissionQuality quality = TransmissionQuality::Medium;
+    bool operator==(const ScreenSpaceTransmission&) const = default;
+};
+
 // ---- The render world's views ----
 
 // On a render-world view: the main-world camera it was extracted from.
@@ -121,6 +131,11 @@ struct PhaseItem {
 struct ViewPhases {
     std::vector<PhaseItem> opaque_prepass, alpha_mask_prepass;  // with a prepass
     std::vector<PhaseItem> opaque, alpha_mask, transmissive, transparent;
+};
+
+// On a render-world view with transmission steps: the copy taken before the last part.
+struct ViewTransmissionTexture {
+    Image* image = nullptr;
 };
 
 // On a render-world view with a prepass: what it wrote, for passes run after the view's.

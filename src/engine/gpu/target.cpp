@@ -44,8 +44,9 @@ void begin_pass(VkCommandBuffer cmd, VkRenderPass pass, VkFramebuffer fb, uint32
 }  // namespace
 
 Result<ImageTarget> ImageTarget::create(Context& ctx, PipelineCache& cache, uint32_t width, uint32_t height,
-                                        VkFormat format, bool depth, bool color_input, PrepassKinds prepass) {
-    if (prepass.any() && !depth) return Error("a prepass needs the target's depth image");
+                                        VkFormat format, bool depth, bool color_input, PrepassKinds prepass,
+                                        bool transmission) {
+    if ((prepass.any() || transmission) && !depth) return Error("a prepass or transmission needs the target's depth image");
     ImageTarget t;
     t.ctx_ = &ctx;
     KELVA_TRY_ASSIGN(t.color_, Image::create(ctx, {width, height, format,
@@ -60,10 +61,22 @@ Result<ImageTarget> ImageTarget::create(Context& ctx, PipelineCache& cache, uint
                                                        VK_IMAGE_USAGE_DEPTH_STENCIL_ATTACHMENT_BIT}));
         t.pass_.depth = VK_FORMAT_D32_SFLOAT;
         t.pass_.depth_load = prepass.any();
+        t.pass_.depth_store = transmission;
         views.push_back(t.depth_.view());
     }
     KELVA_TRY_ASSIGN(t.render_pass_, cache.render_pass(t.pass_));
     KELVA_TRY_ASSIGN(t.framebuffer_, framebuffer(ctx, t.render_pass_, views, width, height));
+    if (transmission) {
+        KELVA_TRY_ASSIGN(t.transmission_, Image::create(ctx, {width, height, format,
+                                                              VK_IMAGE_USAGE_SAMPLED_BIT | VK_IMAGE_USAGE_TRANSFER_DST_BIT |
+                                                                  VK_IMAGE_USAGE_TRANSFER_SRC_BIT}));
+        // Same attachments, so one framebuffer serves both passes.
+        RenderPassDesc more = t.pass_;
+        more.colors[0].clear = false;
+        more.colors[0].load_layout = VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL;
+        more.depth_load = true;
+        KELVA_TRY_ASSIGN(t.continue_pass_, cache.render_pass(more));
+    }
     if (prepass.any()) {
         t.prepass_kinds_ = prepass;
         std::vector<VkImageView> prepass_views;
@@ -90,6 +103,8 @@ ImageTarget& ImageTarget::operator=(ImageTarget&& o) noexcept {
     color_ = std::move(o.color_);
     depth_ = std::move(o.depth_);
     normals_ = std::move(o.normals_);
+    transmission_ = std::move(o.transmission_);
+    continue_pass_ = o.continue_pass_;
     pass_ = o.pass_;
     prepass_desc_ = o.prepass_desc_;
     prepass_kinds_ = o.prepass_kinds_;
@@ -122,6 +137,19 @@ void ImageTarget::begin_prepass(VkCommandBuffer cmd) {
     VkClearValue values[2]{};
     values[prepass_kinds_.normals ? 1 : 0].depthStencil = {0.0f, 0};
     begin_pass(cmd, prepass_pass_, prepass_framebuffer_, width(), height(), std::span(values, prepass_kinds_.normals ? 2 : 1));
+}
+
+void ImageTarget::copy_and_continue(VkCommandBuffer cmd) {
+    color_.transition(cmd, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL);
+    transmission_.transition(cmd, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL);
+    VkImageCopy region{};
+    region.srcSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+    region.dstSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+    region.extent = {width(), height(), 1};
+    vkCmdCopyImage(cmd, color_.handle(), VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, transmission_.handle(),
+                   VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL, 1, &region);
+    transmission_.transition(cmd, VK_IMAGE_LAYOUT_SHADER_READ_ONLY_OPTIMAL);
+    begin_pass(cmd, continue_pass_, framebuffer_, width(), height(), {});
 }
 
 void ImageTarget::end_prepass(VkCommandBuffer cmd) {

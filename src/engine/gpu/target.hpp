@@ -26,7 +26,7 @@ class ImageTarget {
 public:
     static kelva_base::Result<ImageTarget> create(Context& ctx, PipelineCache& cache, uint32_t width, uint32_t height,
                                                   VkFormat format, bool depth, bool color_input = false,
-                                                  PrepassKinds prepass = {});
+                                                  PrepassKinds prepass = {}, bool transmission = false);
     ImageTarget() = default;
     ~ImageTarget();
     ImageTarget(ImageTarget&& o) noexcept { *this = std::move(o); }
@@ -37,6 +37,8 @@ public:
     PrepassKinds prepass_kinds() const { return prepass_kinds_; }
     Image& color() { return color_; }
     Image* normals() { return prepass_kinds_.normals ? &normals_ : nullptr; }
+    // With transmission: a copy of the colour image, taken between parts of the frame.
+    Image* transmission() { return transmission_ ? &transmission_ : nullptr; }
     uint32_t width() const { return color_.desc().width; }
     uint32_t height() const { return color_.desc().height; }
 
@@ -46,6 +48,9 @@ public:
     // The prepass (depth cleared to 0, normals to 0), when the target has one.
     void begin_prepass(VkCommandBuffer cmd);
     void end_prepass(VkCommandBuffer cmd);
+    // With transmission, after end(): copies the colour image to the transmission image and
+    // starts a pass that goes on drawing over colour and depth (closed by end()).
+    void copy_and_continue(VkCommandBuffer cmd);
 
 private:
     void release_framebuffer();
@@ -53,11 +58,13 @@ private:
     Image color_;
     Image depth_;
     Image normals_;
+    Image transmission_;
     RenderPassDesc pass_;
     RenderPassDesc prepass_desc_;
     PrepassKinds prepass_kinds_;
     VkRenderPass render_pass_ = VK_NULL_HANDLE;
     VkRenderPass prepass_pass_ = VK_NULL_HANDLE;
+    VkRenderPass continue_pass_ = VK_NULL_HANDLE;
     VkFramebuffer framebuffer_ = VK_NULL_HANDLE;
     VkFramebuffer prepass_framebuffer_ = VK_NULL_HANDLE;
 };

@@ -435,4 +435,61 @@ INSTANTIATE_TEST_SUITE_P(Kinds, PrepassTest,
                                            PrepassCase{"masked_out", true, true, {0, 255, 0, 255}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Transmission steps: the transmissive phase drawn in parts, the frame so far copied to the
+// view's transmission texture before each; the copy after the last part's start shows what the
+// earlier parts drew. The final image does not depend on the steps.
+struct TransmissionCase {
+    const char* name;
+    std::optional<size_t> steps;
+    std::optional<std::array<int, 4>> texture_at_1_1;  // none: the view has no texture
+};
+class TransmissionTest : public RenderWorldTest, public ::testing::WithParamInterface<TransmissionCase> {};
+
+TEST_P(TransmissionTest, PartsSeeWhatEarlierPartsDrew) {
+    if (!ready) return;
+    const TransmissionCase& c = GetParam();
+    const float whole[3][2] = {{-8, -8}, {24, -8}, {-8, 24}};
+    auto result = camera(4, as::TextureFormat::Rgba8Unorm);
+    Entity cam;
+    app.world().for_each_entity([&](Entity e) { if (app.world().has<Camera>(e)) cam = e; });
+    if (c.steps) (void)app.world().insert(cam, ScreenSpaceTransmission{*c.steps});
+    auto copy = std::make_shared<std::optional<Readback>>();
+    add_view_node(*render_app(app),
+                  ViewNode{"read_transmission", [](const World& w, Entity v) { return w.has<ViewTransmissionTexture>(v); }, {},
+                           [copy](ViewNodeContext& ctx) -> kelva_base::Status {
+                               KELVA_TRY_ASSIGN(auto r, read_image(*ctx.render.resource<RenderDevice>().ctx,
+                                                                   *ctx.render.get<ViewTransmissionTexture>(ctx.view)->image, ctx.cmd));
+                               *copy = std::move(r);
+                               return {};
+                           }});
+    for (auto [colour, z] : {std::pair{std::array<float, 4>{0, 1, 0, 1}, -20.0f}, std::pair{std::array<float, 4>{1, 0, 0, 1}, -2.0f}}) {
+        StandardMaterial m;
+        m.base_color = colour;
+        m.alpha_mode = AlphaMode::Blend;
+        m.specular_transmission = 1.0f;
+        m.double_sided = true;
+        Transform t;
+        t.translation.z = z;
+        app.world().spawn(Mesh3d{store<as::Mesh>().add(triangle_mesh(whole, 4, false))}, StandardMaterial3d{store<StandardMaterial>().add(m)},
+                          t, Visibility::Inherited);
+    }
+    EXPECT_EQ(rgba(frame(result), 1, 1), (std::array<int, 4>{255, 0, 0, 255}));
+    if (!c.texture_at_1_1) {
+        EXPECT_FALSE(copy->has_value());
+        return;
+    }
+    ASSERT_TRUE(copy->has_value());
+    auto pixels = (*copy)->take();
+    ASSERT_TRUE(pixels.ok());
+    EXPECT_EQ(rgba(*pixels, 1, 1), *c.texture_at_1_1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Steps, TransmissionTest,
+                         ::testing::Values(TransmissionCase{"no_setting", std::nullopt, std::nullopt},
+                                           TransmissionCase{"one", 1, std::array<int, 4>{0, 0, 0, 255}},
+                                           TransmissionCase{"zero_counts_as_one", 0, std::array<int, 4>{0, 0, 0, 255}},
+                                           TransmissionCase{"two", 2, std::array<int, 4>{0, 255, 0, 255}},
+                                           TransmissionCase{"more_than_meshes", 5, std::array<int, 4>{0, 255, 0, 255}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
