@@ -292,7 +292,8 @@ Status Context::end_frame(VkSemaphore wait, VkSemaphore signal) {
     VkSubmitInfo submit{VK_STRUCTURE_TYPE_SUBMIT_INFO};
     submit.commandBufferCount = 1;
     submit.pCommandBuffers = &s.cmd;
-    VkPipelineStageFlags wait_stage = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT;
+    // Window images are drawn into, or copied into when the frame was drawn offscreen.
+    VkPipelineStageFlags wait_stage = VK_PIPELINE_STAGE_COLOR_ATTACHMENT_OUTPUT_BIT | VK_PIPELINE_STAGE_TRANSFER_BIT;
     if (wait) {
         submit.waitSemaphoreCount = 1;
         submit.pWaitSemaphores = &wait;

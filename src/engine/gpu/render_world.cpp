@@ -82,6 +82,8 @@ struct RenderAssets {
     std::vector<std::pair<as::AssetId, StandardMaterial>> waiting_materials;  // texture not on the GPU yet
     Image white;
     std::map<as::AssetId, ImageTarget> targets;
+    // Window views with a prepass or transmission steps are drawn here, then copied to the window.
+    std::optional<ImageTarget> window_target;
 };
 
 struct ViewUniform {
@@ -165,11 +167,17 @@ void extract(World& render) {
             v.prepass.normals = main.has<NormalPrepass>(e);
             v.prepass.depth = v.prepass.normals || main.has<DepthPrepass>(e);
             if (const auto* t = main.get<ScreenSpaceTransmission>(e)) v.transmission_steps = std::max<size_t>(t->steps, 1);
-            if (window && (v.prepass.any() || v.transmission_steps))
-                log_warn(target, "prepasses and transmission steps are drawn for image targets only");
-            if (window) {
-                v.prepass = {};
-                v.transmission_steps = 0;
+            if (window && (v.prepass.any() || v.transmission_steps)) {
+                const Swapchain& sc = *render.resource<RenderDevice>().window;
+                if (!sc.writable()) {
+                    log_warn(target, "this window cannot be drawn offscreen first: no prepass or transmission steps");
+                    v.prepass = {};
+                    v.transmission_steps = 0;
+                } else {
+                    v.width = sc.extent().width;
+                    v.height = sc.extent().height;
+                    v.format = sc.format();
+                }
             }
             v.clear = cam->clear_color.kind == ClearColorConfig::Kind::Custom ? cam->clear_color.color : clear.color;
             v.world_from_view = g->matrix();
@@ -293,6 +301,14 @@ void prepare_assets(World& render) {
     ra.waiting_materials = std::move(still);
 }
 
+// Whether the view is drawn into an image target (a window view with a prepass or transmission
+// steps is drawn offscreen, then copied to the window).
+bool via_target(const ExtractedView& v) { return !v.window || v.prepass.any() || v.transmission_steps > 0; }
+
+ImageTarget& target_of(RenderAssets& ra, const ExtractedView& v) {
+    return v.window ? *ra.window_target : ra.targets.at(v.image);
+}
+
 // ManageViews: a target for every view, its view block and bind group.
 void manage_views(World& render) {
     RenderDevice& dev = render.resource<RenderDevice>();
@@ -301,21 +317,29 @@ void manage_views(World& render) {
     render.for_each_entity([&](Entity e) { if (render.has<ExtractedView>(e)) views.push_back(e); });
     for (Entity e : views) {
         const ExtractedView& v = *render.get<ExtractedView>(e);
-        auto it = ra.targets.find(v.image);
-        if (v.window) {
+        ImageTarget* current = nullptr;
+        if (v.window)
+            current = ra.window_target ? &*ra.window_target : nullptr;
+        else if (auto it = ra.targets.find(v.image); it != ra.targets.end())
+            current = &it->second;
+        if (!via_target(v)) {
             // The swapchain is the window view's target.
-        } else if (it == ra.targets.end() || it->second.width() != v.width || it->second.height() != v.height ||
-                   it->second.pass().colors[0].format != v.format || it->second.prepass_kinds() != v.prepass ||
-                   (it->second.transmission() != nullptr) != (v.transmission_steps > 0)) {
+        } else if (!current || current->width() != v.width || current->height() != v.height ||
+                   current->pass().colors[0].format != v.format || current->prepass_kinds() != v.prepass ||
+                   (current->transmission() != nullptr) != (v.transmission_steps > 0)) {
             if (v.format == VK_FORMAT_UNDEFINED || v.width == 0 || v.height == 0) {
-                log_warn(target, "camera target image {} cannot be drawn into", v.image.index);
+                // A minimised window has nothing to draw into; an image of no size or format never has.
+                if (!v.window) log_warn(target, "camera target image {} cannot be drawn into", v.image.index);
                 (void)render.despawn(e);
                 continue;
             }
             auto t = ImageTarget::create(*dev.ctx, *dev.pipelines, v.width, v.height, v.format, true, false, v.prepass,
                                          v.transmission_steps > 0);
             if (!t) { report(t.error(), "creating a camera target"); (void)render.despawn(e); continue; }
-            it = ra.targets.insert_or_assign(v.image, std::move(t).value()).first;
+            if (v.window)
+                current = &ra.window_target.emplace(std::move(t).value());
+            else
+                current = &ra.targets.insert_or_assign(v.image, std::move(t).value()).first->second;
         }
         ViewUniform u;
         float block[36];
@@ -331,9 +355,8 @@ void manage_views(World& render) {
         if (!g) { report(g.error(), "creating a view bind group"); (void)render.despawn(e); continue; }
         u.group = std::move(g).value();
         (void)render.insert(e, std::move(u), ViewPhases{});
-        if (v.prepass.any() && it != ra.targets.end()) (void)render.insert(e, ViewPrepassTextures{it->second.normals()});
-        if (v.transmission_steps && it != ra.targets.end())
-            (void)render.insert(e, ViewTransmissionTexture{it->second.transmission()});
+        if (v.prepass.any()) (void)render.insert(e, ViewPrepassTextures{current->normals()});
+        if (v.transmission_steps) (void)render.insert(e, ViewTransmissionTexture{current->transmission()});
     }
 }
 
@@ -411,8 +434,8 @@ void queue(World& render) {
         const ExtractedView* v = render.get<ExtractedView>(e);
         ViewPhases* phases = render.get_mut<ViewPhases>(e);
         if (!v || !phases) return;
-        const RenderPassDesc& pass = v->window ? dev.window->pass() : ra.targets.at(v->image).pass();
-        const RenderPassDesc* prepass = v->prepass.any() ? &ra.targets.at(v->image).prepass() : nullptr;
+        const RenderPassDesc& pass = via_target(*v) ? target_of(ra, *v).pass() : dev.window->pass();
+        const RenderPassDesc* prepass = v->prepass.any() ? &target_of(ra, *v).prepass() : nullptr;
         glm::vec3 eye(v->world_from_view[3]);
         for (Entity seen : v->visible) {
             auto it = by_main.find(seen.to_bits());
@@ -519,6 +542,34 @@ void draw_items(VkCommandBuffer cmd, RenderAssets& ra, const ViewUniform& u, std
     }
 }
 
+// The offscreen frame into the acquired window image, left ready for presenting.
+void copy_to_window(VkCommandBuffer cmd, Image& frame, VkImage window_image, VkExtent2D extent) {
+    frame.transition(cmd, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL);
+    VkImageMemoryBarrier to_dst{VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER};
+    to_dst.srcAccessMask = 0;
+    to_dst.dstAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
+    to_dst.oldLayout = VK_IMAGE_LAYOUT_UNDEFINED;
+    to_dst.newLayout = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL;
+    to_dst.srcQueueFamilyIndex = to_dst.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
+    to_dst.image = window_image;
+    to_dst.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
+    vkCmdPipelineBarrier(cmd, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_TRANSFER_BIT, 0, 0, nullptr, 0, nullptr, 1,
+                         &to_dst);
+    VkImageCopy region{};
+    region.srcSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+    region.dstSubresource = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 0, 1};
+    region.extent = {std::min(extent.width, frame.desc().width), std::min(extent.height, frame.desc().height), 1};
+    vkCmdCopyImage(cmd, frame.handle(), VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, window_image, VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL,
+                   1, &region);
+    VkImageMemoryBarrier to_present = to_dst;
+    to_present.srcAccessMask = VK_ACCESS_TRANSFER_WRITE_BIT;
+    to_present.dstAccessMask = 0;
+    to_present.oldLayout = VK_IMAGE_LAYOUT_TRANSFER_DST_OPTIMAL;
+    to_present.newLayout = VK_IMAGE_LAYOUT_PRESENT_SRC_KHR;
+    vkCmdPipelineBarrier(cmd, VK_PIPELINE_STAGE_TRANSFER_BIT, VK_PIPELINE_STAGE_BOTTOM_OF_PIPE_BIT, 0, 0, nullptr, 0, nullptr,
+                         1, &to_present);
+}
+
 void deliver(PendingReadbacks& p) {
     std::erase_if(p.pending, [](auto& entry) {
         if (!entry.first.ready()) return false;
@@ -556,11 +607,11 @@ void render_views(World& render) {
         const ExtractedView& v = *render.get<ExtractedView>(e);
         const ViewPhases& phases = *render.get<ViewPhases>(e);
         const ViewUniform& u = *render.get<ViewUniform>(e);
-        if (v.window) {
-            if (!presented) continue;  // minimised, or the swapchain is being rebuilt
+        if (v.window && !presented) continue;  // minimised, or the swapchain is being rebuilt
+        if (!via_target(v)) {
             begin_window_pass(cmd, *dev.window, presented->framebuffer, v.clear);
         } else {
-            ImageTarget& t = ra.targets.at(v.image);
+            ImageTarget& t = target_of(ra, v);
             if (v.prepass.any()) {
                 t.begin_prepass(cmd);
                 draw_items(cmd, ra, u, phases.opaque_prepass);
@@ -573,7 +624,7 @@ void render_views(World& render) {
         draw_items(cmd, ra, u, phases.alpha_mask);
         if (v.transmission_steps) {
             // Part i of n items holds items [i * n / parts, (i + 1) * n / parts).
-            ImageTarget& t = ra.targets.at(v.image);
+            ImageTarget& t = target_of(ra, v);
             size_t n = phases.transmissive.size();
             size_t parts = std::max<size_t>(1, std::min(v.transmission_steps, n));
             for (size_t i = 0; i < parts; ++i) {
@@ -585,10 +636,12 @@ void render_views(World& render) {
             draw_items(cmd, ra, u, phases.transmissive);
         }
         draw_items(cmd, ra, u, phases.transparent);
-        if (v.window)
+        if (!via_target(v)) {
             vkCmdEndRenderPass(cmd);
-        else
-            ra.targets.at(v.image).end(cmd);
+        } else {
+            target_of(ra, v).end(cmd);
+            if (v.window) copy_to_window(cmd, target_of(ra, v).color(), dev.window->image(presented->index), dev.window->extent());
+        }
         if (nodes)
             for (ViewNode& node : nodes->nodes) (void)run_view_node(node, render, e, cmd);
     }

@@ -93,12 +93,13 @@ ScreenshotObservers::Observer save_to_disk(std::filesystem::path path);
 // The PNG bytes of an RGBA image.
 kelva_base::Result<std::vector<uint8_t>> encode_screenshot_png(const Pixels& image);
 
-// On a main-world camera drawing to an image: a prepass writes depth, or depth and world
-// normals, before the main pass (opaque and alpha-masked meshes only).
+// On a main-world camera: a prepass writes depth, or depth and world normals, before the main
+// pass (opaque and alpha-masked meshes only). A window camera with a prepass or transmission
+// steps is drawn offscreen, then copied to the window.
 struct DepthPrepass {};
 struct NormalPrepass {};
 
-// On a main-world camera drawing to an image: the transmissive phase is drawn in `steps` parts
+// On a main-world camera: the transmissive phase is drawn in `steps` parts
 // (at most one a mesh); before each, the frame so far is copied to the view's transmission
 // texture, so each part can see through to what the earlier ones drew.
 enum class TransmissionQuality : uint8_t { Low, Medium, High, Ultra };

@@ -67,6 +67,8 @@ public:
     VkImage image(uint32_t index) const { return images_[index]; }
     // Whether window images can be copied out (screenshots).
     bool readable() const { return readable_; }
+    // Whether window images can be copied into (frames drawn offscreen first).
+    bool writable() const { return writable_; }
     uint32_t recreations() const { return recreations_; }
 
 private:
@@ -86,6 +88,7 @@ private:
     VkRenderPass render_pass_ = VK_NULL_HANDLE;
     std::vector<VkImage> images_;
     bool readable_ = false;
+    bool writable_ = false;
     std::vector<VkImageView> views_;
     std::vector<VkFramebuffer> framebuffers_;
     std::vector<VkSemaphore> rendered_;  // one per image

@@ -52,8 +52,12 @@ TEST(Present, WindowShowsTheClearColourThroughAResize) {
     kelva_test::prefer_software_driver();
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
 
-    for (PresentMode mode : {PresentMode::AutoVsync, PresentMode::AutoNoVsync}) {
+    // The last run draws the camera offscreen first (a prepass and transmission steps), then
+    // copies the frame to the window.
+    for (auto [mode, offscreen] : {std::pair{PresentMode::AutoVsync, false}, std::pair{PresentMode::AutoNoVsync, false},
+                                   std::pair{PresentMode::AutoVsync, true}}) {
         SCOPED_TRACE(mode == PresentMode::AutoVsync ? "vsync" : "no vsync");
+        SCOPED_TRACE(offscreen ? "drawn offscreen first" : "drawn to the window");
         SDL_Window* window = SDL_CreateWindow("present", 20, 30, 64, 48, SDL_WINDOW_VULKAN | SDL_WINDOW_SHOWN);
         ASSERT_NE(window, nullptr) << SDL_GetError();
         {
@@ -70,7 +74,8 @@ TEST(Present, WindowShowsTheClearColourThroughAResize) {
             app.add_module(std::move(module).value());
             Camera cam;
             cam.clear_color = {ClearColorConfig::Kind::Custom, {0.2f, 0.4f, 0.6f, 1.0f}};
-            app.world().spawn(cam, Projection(OrthographicProjection{}), Transform{});
+            Entity camera = app.world().spawn(cam, Projection(OrthographicProjection{}), Transform{});
+            if (offscreen) (void)app.world().insert(camera, DepthPrepass{}, ScreenSpaceTransmission{2});
             auto& device = app.world().resource<RenderAppHandle>().app->world().resource<RenderDevice>();
             auto frames = [&](int n) {
                 for (int i = 0; i < n; ++i) {
