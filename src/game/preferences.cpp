@@ -21,22 +21,6 @@ std::string_view preference_kind_name(PreferenceKind kind) {
     return "menu";
 }
 
-Status MenuPreferences::validate() const {
-    if (values.size() != 5) return Error("menu preferences: expected five settings");
-    struct Rule {
-        std::int32_t key, highest;
-    };
-    static constexpr Rule rules[] = {{504, 1}, {505, 1}, {601, 20}, {602, 20}, {603, 1}};
-    for (const auto& rule : rules) {
-        const auto it = values.find(rule.key);
-        if (it == values.end() || it->second < 0 || it->second > rule.highest)
-            return Error("menu preferences: invalid action " + std::to_string(rule.key) + " value");
-    }
-    for (auto code : bindings)
-        if (code >= 140) return Error("menu preferences: invalid binding code");
-    return {};
-}
-
 std::string menu_preferences_json(const MenuPreferences& preferences) {
     json::Writer w(json::Writer::Style::Pretty);
     w.begin_object();
@@ -171,7 +155,7 @@ Preferences Preferences::unavailable(std::string message, std::shared_ptr<Prefer
 
 Status Preferences::save_menu(const MenuPreferences& record) {
     if (state_ == MenuState::Unavailable) return Error(message_);
-    KELVA_TRY(record.validate());
+    KELVA_TRY(kelva_assets::preferences::parse_menu_preferences(record));
     if (!store_) return Error(std::string(kStoreUnavailable));
     KELVA_TRY(store_->write(PreferenceKind::Menu, menu_preferences_json(record)));
     state_ = MenuState::Saved;
@@ -189,7 +173,7 @@ Preferences load_menu_preferences(std::shared_ptr<PreferenceStore> store) {
     if (!text.value()) return Preferences::none_saved(store);
     auto record = parse_menu_preferences_json(*text.value());
     if (!record) return fail(record.error());
-    if (auto valid = record.value().validate(); !valid) return fail(valid.error());
+    if (auto valid = kelva_assets::preferences::parse_menu_preferences(record.value()); !valid) return fail(valid.error());
     return Preferences::saved(std::move(record).value(), store);
 }
 

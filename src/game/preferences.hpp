@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "assets/preferences/menu_preferences.hpp"
 #include "base/error.hpp"
 
 namespace kelva_game::preferences {
@@ -18,14 +19,7 @@ enum class PreferenceKind : std::uint8_t { Menu = 0, Hud = 1, Logbook = 2 };
 
 std::string_view preference_kind_name(PreferenceKind kind);
 
-// The book menu's preference record: five action values and 15 key bindings.
-struct MenuPreferences {
-    std::map<std::int32_t, std::int32_t> values;
-    std::array<std::uint8_t, 15> bindings{};
-
-    kelva_base::Status validate() const;
-    bool operator==(const MenuPreferences&) const = default;
-};
+using kelva_assets::preferences::MenuPreferences;
 
 // The menu document: pretty JSON, two-space indentation, no final line feed.
 std::string menu_preferences_json(const MenuPreferences& preferences);

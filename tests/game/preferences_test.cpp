@@ -123,7 +123,7 @@ TEST(MenuPreferences, Validation) {
         cases.push_back({"140", q, "menu preferences: invalid binding code"});
     }
     for (const auto& c : cases) {
-        auto result = c.record.validate();
+        auto result = kelva_assets::preferences::parse_menu_preferences(c.record);
         if (!c.error) {
             EXPECT_TRUE(result.ok()) << c.what;
         } else {

@@ -1,0 +1,106 @@
+#pragma once
+// Records of the HUD document ("hud/overlay.hud") below its root: the
+// inventory settings of an item, its inventory picture and the island map.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "base/json_record.hpp"
+
+namespace kelva_assets::hud {
+
+using Size = std::array<std::uint16_t, 2>;
+
+struct Unexported {
+    bool operator==(const Unexported&) const = default;
+};
+struct Absent {
+    bool operator==(const Absent&) const = default;
+};
+// The third form carries the model's file stem.
+using ItemModel = std::variant<Unexported, Absent, std::string>;
+
+struct InventoryItem {
+    bool weapon = false;
+    std::uint32_t count = 0;
+    std::uint32_t total = 0;
+    std::uint32_t player_max = 0;
+    bool hidden = false;
+    std::uint32_t flags = 0;
+    std::vector<std::uint16_t> required_items;
+    std::vector<std::uint16_t> drop_add_items;
+    std::vector<std::uint16_t> add_items;
+    std::vector<std::uint16_t> remove_drop_items;
+    std::uint32_t item_type = 0;
+    std::optional<std::string> use_script;
+    std::int32_t script_instances = 0;
+    std::vector<std::uint16_t> drop_use_items;
+    ItemModel hand_model = Absent{};
+    ItemModel inventory_model = Absent{};
+    std::optional<std::array<std::int32_t, 3>> inventory_extents;
+    std::optional<std::string> description;
+    bool operator==(const InventoryItem&) const = default;
+};
+
+struct HudItem {
+    std::uint16_t id = 0;
+    std::uint16_t bitmap = 0;
+    std::uint32_t count = 0;
+    Size size{};
+    std::optional<Size> selected_size;
+    std::optional<std::string> name;
+    bool operator==(const HudItem&) const = default;
+};
+
+struct IslandMapArtwork {
+    Size map{};
+    std::vector<Size> cross;
+    bool operator==(const IslandMapArtwork&) const = default;
+};
+
+}  // namespace kelva_assets::hud
+
+namespace kelva_base::json {
+
+template <>
+struct External<kelva_assets::hud::ItemModel> {
+    static constexpr std::string_view name = "ItemModel";
+    static constexpr std::array variants = {unit_variant("Unexported"), unit_variant("Absent"),
+                                            newtype_variant("Model")};
+};
+
+template <>
+struct Record<kelva_assets::hud::InventoryItem> {
+    using T = kelva_assets::hud::InventoryItem;
+    static constexpr std::string_view name = "InventoryItem";
+    static constexpr auto fields = std::make_tuple(
+        field("weapon", &T::weapon), field("count", &T::count), field("total", &T::total),
+        field("player_max", &T::player_max), field("hidden", &T::hidden), field("flags", &T::flags),
+        field("required_items", &T::required_items), field("drop_add_items", &T::drop_add_items),
+        field("add_items", &T::add_items), field("remove_drop_items", &T::remove_drop_items),
+        field("item_type", &T::item_type), field("use_script", &T::use_script),
+        field("script_instances", &T::script_instances), field("drop_use_items", &T::drop_use_items),
+        field("hand_model", &T::hand_model), field("inventory_model", &T::inventory_model),
+        field("inventory_extents", &T::inventory_extents), field("description", &T::description));
+};
+
+template <>
+struct Record<kelva_assets::hud::HudItem> {
+    using T = kelva_assets::hud::HudItem;
+    static constexpr std::string_view name = "HudItem";
+    static constexpr auto fields =
+        std::make_tuple(field("id", &T::id), field("bitmap", &T::bitmap), field("count", &T::count),
+                        field("size", &T::size), field("selected_size", &T::selected_size), field("name", &T::name));
+};
+
+template <>
+struct Record<kelva_assets::hud::IslandMapArtwork> {
+    using T = kelva_assets::hud::IslandMapArtwork;
+    static constexpr std::string_view name = "IslandMapArtwork";
+    static constexpr auto fields = std::make_tuple(field("map", &T::map), field("cross", &T::cross));
+};
+
+}  // namespace kelva_base::json
