@@ -220,3 +220,28 @@ TEST(MenuPreferencesRecord, CompactFormAndKeyBinding) {
     EXPECT_EQ(refused.error().message(), "menu preferences: no binding slot 15");
     EXPECT_EQ(p, before);
 }
+
+TEST(HudRecords, WholeDocumentGoldenAndRoundTrip) {
+    hud::HudAsset hud;
+    hud.labels = {{"b", "x"}, {"B", "y"}};  // case makes two keys, upper case first
+    hud.world_compass = {{10, -1}, {2, 5}};
+    hud.notices = {{{"Walk off", "Walk on"}, {"Defend off", "Defend on"}}};
+    hud.bindings[14] = 139;
+    hud.font.start = 33;
+    hud.font.line_height = 4;
+    hud.inventory_screen = {{{1, 2}, {3, 4}, {5, 6}}};
+    const std::string text = json::to_compact(hud);
+    EXPECT_EQ(text,
+              R"({"labels":{"B":"y","b":"x"},"candle_mode":0,"candle":[0,0],"candle_size":[0,0],"pickup":[0,0],)"
+              R"("prompt":[0,0],"override_ticks":0,"compass":[0,0],"compass_size":[0,0],"world_compass":{"2":5,"10":-1},)"
+              R"("powerup_slots":[[0,0],[0,0]],"powerup_sizes":[],"logbook":[0,0],"logbook_size":[0,0],)"
+              R"("walk_mode":false,"auto_defend":false,"notices":[["Walk off","Walk on"],["Defend off","Defend on"]],)"
+              R"("inventory":{},"start_items":[],"items":[],"selected":null,"bindings":[0,0,0,0,0,0,0,0,0,0,0,0,0,0,139],)"
+              R"("font":{"start":33,"line_height":4,"glyphs":[],"palette":[]},"text_alpha":[0,0],)"
+              R"("player_text_alpha":[0,0],"used_text_alpha":[0,0],"torch_time":null,)"
+              R"("inventory_screen":[[1,2],[3,4],[5,6]],"island_map":{"map":[0,0],"cross":[]}})");
+    expect_round_trip(hud);
+    hud.selected = 7;
+    hud.torch_time = -3;
+    expect_round_trip(hud);
+}

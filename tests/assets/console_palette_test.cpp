@@ -1,5 +1,5 @@
 // labels: artwork assets
-#include "assets/console/console_palette.hpp"
+#include "assets/console/console_artwork.hpp"
 
 #include <gtest/gtest.h>
 
@@ -59,4 +59,42 @@ TEST(ConsoleGuiColours, DocumentForm) {
     p.colors = {{1, 2, 3}};
     p.gui[15] = 200;
     EXPECT_EQ(kelva_base::json::to_compact(p), R"({"colors":[[1,2,3]],"gui":[0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,200]})");
+}
+
+TEST(ConsoleArtwork, ValidationOrderAndGoldenText) {
+    ConsoleArtwork art;
+    art.width = 1;
+    art.height = 1;
+    art.paper = {1, 2, 3, 4};
+    art.font.start = 32;
+    art.font.line_height = 9;
+    EXPECT_TRUE(art.validate().ok());  // no worlds is fine
+    EXPECT_EQ(kelva_base::json::to_compact(art),
+              R"({"width":1,"height":1,"paper":[1,2,3,4],"font":{"start":32,"line_height":9,"glyphs":[],"palette":[]},)"
+              R"("palettes":{}})");
+
+    struct Case {
+        const char* what;
+        void (*spoil)(ConsoleArtwork&);
+        const char* message;
+    };
+    const Case cases[] = {
+        {"paper a byte short", [](ConsoleArtwork& a) { a.paper.pop_back(); }, "console paper dimensions do not match its pixels"},
+        {"zero width", [](ConsoleArtwork& a) { a.width = 0; a.paper.clear(); }, "console paper dimensions do not match its pixels"},
+        {"zero line height", [](ConsoleArtwork& a) { a.font.line_height = 0; }, "console font has zero line height"},
+        {"255 colours", [](ConsoleArtwork& a) { a.palettes[3].colors.resize(255); }, "console world palette must contain 256 colors"},
+        {"paper before font", [](ConsoleArtwork& a) { a.paper.push_back(0); a.font.line_height = 0; },
+         "console paper dimensions do not match its pixels"},
+    };
+    for (const auto& c : cases) {
+        auto spoiled = art;
+        c.spoil(spoiled);
+        auto result = spoiled.validate();
+        ASSERT_FALSE(result.ok()) << c.what;
+        EXPECT_EQ(result.error().message(), c.message) << c.what;
+    }
+    art.palettes[7].colors.resize(256);
+    auto back = kelva_base::json::read_document<ConsoleArtwork>(kelva_base::json::to_compact(art));
+    ASSERT_TRUE(back.ok());
+    EXPECT_EQ(*back, art);
 }

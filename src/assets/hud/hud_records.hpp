@@ -3,12 +3,15 @@
 // inventory settings of an item, its inventory picture and the island map.
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "base/json_record.hpp"
+#include "text/bitmap_font.hpp"
+#include "text/bitmap_font_json.hpp"
 
 namespace kelva_assets::hud {
 
@@ -61,6 +64,41 @@ struct IslandMapArtwork {
     bool operator==(const IslandMapArtwork&) const = default;
 };
 
+// The whole HUD document.
+struct HudAsset {
+    using Point = std::array<std::int32_t, 2>;
+    std::map<std::string, std::string> labels;
+    std::uint8_t candle_mode = 0;
+    Point candle{};
+    Size candle_size{};
+    Point pickup{};
+    Point prompt{};
+    std::uint32_t override_ticks = 0;
+    Point compass{};
+    Size compass_size{};
+    std::map<std::uint32_t, std::int32_t> world_compass;
+    std::array<Point, 2> powerup_slots{};
+    std::vector<Size> powerup_sizes;
+    Point logbook{};
+    Size logbook_size{};
+    bool walk_mode = false;
+    bool auto_defend = false;
+    std::array<std::array<std::string, 2>, 2> notices;  // walk mode (off, on), then auto defence
+    std::map<std::uint16_t, InventoryItem> inventory;
+    std::vector<std::uint16_t> start_items;
+    std::vector<HudItem> items;
+    std::optional<std::uint16_t> selected;
+    std::array<std::uint8_t, 15> bindings{};
+    kelva_text::bitmap_font::Font font;
+    std::array<std::uint8_t, 2> text_alpha{};
+    std::array<std::uint8_t, 2> player_text_alpha{};
+    std::array<std::uint8_t, 2> used_text_alpha{};
+    std::optional<std::int32_t> torch_time;
+    std::array<Size, 3> inventory_screen{};  // border, then the two arrows
+    IslandMapArtwork island_map;
+    bool operator==(const HudAsset&) const = default;
+};
+
 }  // namespace kelva_assets::hud
 
 namespace kelva_base::json {
@@ -104,3 +142,22 @@ struct Record<kelva_assets::hud::IslandMapArtwork> {
 };
 
 }  // namespace kelva_base::json
+
+template <>
+struct kelva_base::json::Record<kelva_assets::hud::HudAsset> {
+    using T = kelva_assets::hud::HudAsset;
+    static constexpr std::string_view name = "HudAsset";
+    static constexpr auto fields = std::make_tuple(
+        field("labels", &T::labels), field("candle_mode", &T::candle_mode), field("candle", &T::candle),
+        field("candle_size", &T::candle_size), field("pickup", &T::pickup), field("prompt", &T::prompt),
+        field("override_ticks", &T::override_ticks), field("compass", &T::compass),
+        field("compass_size", &T::compass_size), field("world_compass", &T::world_compass),
+        field("powerup_slots", &T::powerup_slots), field("powerup_sizes", &T::powerup_sizes),
+        field("logbook", &T::logbook), field("logbook_size", &T::logbook_size), field("walk_mode", &T::walk_mode),
+        field("auto_defend", &T::auto_defend), field("notices", &T::notices), field("inventory", &T::inventory),
+        field("start_items", &T::start_items), field("items", &T::items), field("selected", &T::selected),
+        field("bindings", &T::bindings), field("font", &T::font), field("text_alpha", &T::text_alpha),
+        field("player_text_alpha", &T::player_text_alpha), field("used_text_alpha", &T::used_text_alpha),
+        field("torch_time", &T::torch_time), field("inventory_screen", &T::inventory_screen),
+        field("island_map", &T::island_map));
+};
