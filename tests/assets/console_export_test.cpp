@@ -8,6 +8,8 @@
 #include "base/json_record.hpp"
 #include "fixtures/fnt_writer.hpp"
 #include "fixtures/gxa_writer.hpp"
+#include "fixtures/install_builder.hpp"
+#include "fixtures/tools.hpp"
 #include "fixtures/memory_output.hpp"
 #include "fixtures/memory_source.hpp"
 #include "fixtures/wld_writer.hpp"
@@ -112,4 +114,29 @@ TEST(ConsolePaperExport, FailuresWriteNothing) {
     auto result = kelva_assets::console::build_console_art(src);
     ASSERT_FALSE(result.ok());
     EXPECT_EQ(result.error().message(), "console font system\\paper.gxa");
+}
+
+TEST(ConsolePaperExport, RerunOnDiskKeepsTheFile) {
+    TempDir tmp;
+    InstallBuilder b(tmp.path());
+    b.file("TOLV.EXE").folder("maps");
+    auto mem = install("world_map[1]=a\nworld_palette[1]=island.col\n");
+    for (const auto& entry : mem.index()) {
+        auto bytes = mem.read(entry.name);
+        ASSERT_TRUE(bytes.ok());
+        b.file(entry.name, std::string(bytes->begin(), bytes->end()));
+    }
+    const kelva_assets::install::GameInstall game{std::filesystem::canonical(b.root())};
+    const auto cache = tmp / "cache";
+    ASSERT_TRUE(kelva_assets::console::export_console_art(game, cache).ok());
+    const auto doc = cache / "console" / "paper.console";
+    ASSERT_TRUE(std::filesystem::exists(doc));
+    set_mtime(doc, 1000);
+    const auto before = std::filesystem::last_write_time(doc);
+    ASSERT_TRUE(kelva_assets::console::export_console_art(game, cache).ok());
+    EXPECT_EQ(std::filesystem::last_write_time(doc), before);
+
+    // The cache may not lie inside the install.
+    EXPECT_FALSE(kelva_assets::console::export_console_art(game, b.root() / "cache").ok());
+    EXPECT_FALSE(std::filesystem::exists(b.root() / "cache"));
 }
