@@ -1,5 +1,5 @@
 // The artwork documents read from bytes and checked as their loaders do:
-// examine models, logbook, console paper and menu preferences. The first byte
+// examine models, logbook, console paper, menu preferences and menu book. The first byte
 // picks the document; a document that reads must write back to equal bytes
 // after a second read.
 #include <cstddef>
@@ -10,6 +10,7 @@
 #include "assets/console/console_artwork.hpp"
 #include "assets/examine/examine_artwork.hpp"
 #include "assets/logbook/logbook.hpp"
+#include "assets/menu/book.hpp"
 #include "assets/preferences/menu_preferences.hpp"
 #include "base/json_record.hpp"
 
@@ -32,10 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;
     const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
     using namespace kelva_assets;
-    switch (data[0] % 4) {
+    switch (data[0] % 5) {
         case 0: read_and_check<examine::ExamineArtwork>(text, [](const auto& d) { return d.validate(); }); break;
         case 1: read_and_check<logbook::LogbookArtwork>(text, [](const auto& d) { return logbook::validate(d); }); break;
         case 2: read_and_check<console::ConsoleArtwork>(text, [](const auto& d) { return d.validate(); }); break;
+        case 4: read_and_check<menu::MenuAsset>(text, [](const auto& d) { return menu::validate_menu(d); }); break;
         default:
             read_and_check<preferences::MenuPreferences>(
                 text, [](const auto& d) { return preferences::parse_menu_preferences(d); });

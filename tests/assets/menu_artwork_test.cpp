@@ -95,3 +95,19 @@ TEST(MenuArtwork, WidgetFramesAndTheirContext) {
     ASSERT_FALSE(bad.ok());
     EXPECT_EQ(bad.error().message(), "menu: widget GXA");
 }
+
+TEST(MenuArtwork, DefinedKeyNames) {
+    auto names = defined_key_names({std::string("Escape"), std::string("ABCDEFGHIJKLMNOPQ"),
+                                    std::string("\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"
+                                                "\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9"),
+                                    std::string("")});
+    ASSERT_TRUE(names.ok());
+    ASSERT_EQ(names->size(), 4u);
+    EXPECT_EQ((*names)[0], "Escape");
+    EXPECT_EQ((*names)[1], "ABCDEFGHIJKLMNO");
+    EXPECT_EQ((*names)[2].size(), 30u);  // fifteen two-byte characters
+    EXPECT_EQ((*names)[3], "");
+    auto missing = defined_key_names({std::string("A"), std::nullopt});
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error().message(), "menu: KEYS.INI [defined] key[1] missing");
+}

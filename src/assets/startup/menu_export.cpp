@@ -68,6 +68,23 @@ Result<std::array<std::uint8_t, 2>> font_style(const std::optional<std::pair<std
     return std::array<std::uint8_t, 2>{static_cast<std::uint8_t>(value->first), static_cast<std::uint8_t>(value->second)};
 }
 
+Result<std::vector<std::string>> defined_key_names(std::vector<std::optional<std::string>> entries) {
+    constexpr std::size_t longest = 15;
+    std::vector<std::string> out;
+    out.reserve(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (!entries[i]) return Error(fmt::format("menu: KEYS.INI [defined] key[{}] missing", i));
+        std::string& name = *entries[i];
+        // Count characters by their lead bytes so a multi-byte character stays whole.
+        std::size_t chars = 0, cut = 0;
+        for (; cut < name.size(); ++cut)
+            if ((static_cast<unsigned char>(name[cut]) & 0xC0) != 0x80 && chars++ == longest) break;
+        name.resize(cut);
+        out.push_back(std::move(name));
+    }
+    return out;
+}
+
 Result<menu::MenuModel> convert_model(const olvex::import::model3d::Model3d& model, std::array<float, 3> position,
                                       const TextureIndex& index, const Palette& palette) {
     namespace m3 = olvex::import::model3d;

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -37,6 +39,10 @@ kelva_base::Result<kelva_text::bitmap_font::Font> fnt_font(kelva_base::Bytes fnt
 // A [3dfx] style entry as (colour factor, alpha).
 kelva_base::Result<std::array<std::uint8_t, 2>> font_style(const std::optional<std::pair<std::int32_t, std::int32_t>>& value,
                                                            std::string_view name);
+
+// KEYS.INI [defined] names cut to 15 characters (not bytes); an absent
+// entry is refused with its position.
+kelva_base::Result<std::vector<std::string>> defined_key_names(std::vector<std::optional<std::string>> entries);
 
 // Faces refer to `index` (textured) or carry their palette colour; uv are
 // the model's integer coordinates times 0.0625.
