@@ -49,7 +49,7 @@ TEST(LogbookCredits, Lines) {
         {0, false, CreditAlign::Left, 1, std::nullopt},  // one comma among the first ten bytes
         {0, false, CreditAlign::Left, 1, std::nullopt},  // commas only after the tenth byte
         {0, false, CreditAlign::Left, 0, v("")},
-        {0, false, CreditAlign::Left, 0, std::nullopt},  // the piece after the final line break
+        {0, false, CreditAlign::Left, 0, std::nullopt},  // the text after the final line break
     };
     EXPECT_EQ(lines, expected);
 }
