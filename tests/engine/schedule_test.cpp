@@ -64,6 +64,19 @@ TEST(Ordering, BeforeAndAfterAcrossSetsAndFunctions) {
     EXPECT_EQ(app.schedule(Update).system_names(), (std::vector<std::string>{"sys_b", "sys_a", "sys_d", "sys_c"}));
 }
 
+TEST(Ordering, ReachesThroughSetsWithoutSystems) {
+    App app;
+    app.init_resource<Trace>();
+    // Prepare stays empty; Queue before it and it before Render still put Queue's system first.
+    app.configure_sets(Update, configure(SystemSet("Prepare")).after(SystemSet("Queue")));
+    app.configure_sets(Update, configure(SystemSet("Render")).after(SystemSet("Prepare")));
+    app.configure_sets(Update, configure(SystemSet("Late")).after(SystemSet("Render")));
+    app.add_systems(Update, KELVA_SYSTEM(sys_a).in_set(SystemSet("Late")));
+    app.add_systems(Update, KELVA_SYSTEM(sys_b).in_set(SystemSet("Queue")));
+    app.update();
+    EXPECT_EQ(app.world().resource<Trace>(), (Trace{"b", "a"}));
+}
+
 TEST(Ordering, ManyNewSetsInOneRegistration) {
     // Each set named here is new, so the set list grows while the system's and the set's own
     // entries are being filled in; the sanitizer suite catches a reference kept across that growth.

@@ -172,14 +172,36 @@ kelva_base::Status Schedule::initialize(World& world) {
     for (std::size_t i = 0; i < n; ++i)
         for (int s : node_sets_[i]) members[s].push_back(static_cast<int>(i));
 
+    // An ordering reaches through sets that hold no system: A before (empty) B before C orders
+    // A's systems before C's, as it would if B held one.
+    std::vector<std::vector<int>> later_sets(sets_.size());
+    for (auto [a, b] : orderings_) later_sets[a].push_back(b);
     std::vector<std::vector<int>> edges(n);
     std::vector<int> indegree(n, 0);
-    for (auto [a, b] : orderings_)
-        for (int x : members[a])
-            for (int y : members[b]) {
-                edges[x].push_back(y);
-                ++indegree[y];
+    std::vector<char> visited(sets_.size(), 0);
+    std::vector<int> touched, pending;
+    for (auto [a, b] : orderings_) {
+        if (members[a].empty()) continue;  // its predecessors walk through it
+        pending.assign(1, b);
+        while (!pending.empty()) {
+            const int s = pending.back();
+            pending.pop_back();
+            if (visited[s]) continue;
+            visited[s] = 1;
+            touched.push_back(s);
+            if (members[s].empty()) {
+                pending.insert(pending.end(), later_sets[s].begin(), later_sets[s].end());
+                continue;
             }
+            for (int x : members[a])
+                for (int y : members[s]) {
+                    edges[x].push_back(y);
+                    ++indegree[y];
+                }
+        }
+        for (int t : touched) visited[t] = 0;
+        touched.clear();
+    }
 
     std::priority_queue<int, std::vector<int>, std::greater<int>> ready;
     for (std::size_t i = 0; i < n; ++i)
