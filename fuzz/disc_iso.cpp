@@ -9,33 +9,8 @@
 #include <vector>
 
 #include "assets/disc/iso9660.hpp"
-
-namespace {
-
-class Bytes final : public kelva_assets::source::OriginalSource {
-public:
-    explicit Bytes(std::vector<std::uint8_t> content) : content_(std::move(content)) {
-        entries_.push_back({"disc/game.gog", "memory", content_.size()});
-    }
-    const std::vector<kelva_assets::source::SourceEntry>& index() const override { return entries_; }
-    kelva_base::Result<kelva_assets::source::ByteBuffer> read_range(std::string_view name, std::uint64_t offset,
-                                                                    std::uint64_t length) const override {
-        KELVA_TRY_ASSIGN(const auto* entry, entry_for_range(name, offset, length));
-        (void)entry;
-        return kelva_assets::source::ByteBuffer(content_.begin() + static_cast<std::ptrdiff_t>(offset),
-                                                content_.begin() + static_cast<std::ptrdiff_t>(offset + length));
-    }
-
-private:
-    std::vector<std::uint8_t> content_;
-    std::vector<kelva_assets::source::SourceEntry> entries_;
-};
-
-std::uint32_t u32(const std::uint8_t* p) {
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
-}
-
-}  // namespace
+#include "base/bytes.hpp"
+#include "one_file_install.hpp"
 
 // Input: a name length byte (mod 16), the name, offset and length (u32 LE
 // each; the length is kept below 1 MiB), then the image.
@@ -44,10 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t name_length = data[0] % 16;
     if (size < 1 + name_length + 8) return 0;
     const std::string name(reinterpret_cast<const char*>(data + 1), name_length);
-    const std::uint64_t offset = u32(data + 1 + name_length);
-    const std::uint64_t length = u32(data + 5 + name_length) % (1u << 20);
+    const std::uint64_t offset = kelva_base::load_u32le(data + 1 + name_length);
+    const std::uint64_t length = kelva_base::load_u32le(data + 5 + name_length) % (1u << 20);
     const std::uint8_t* body = data + 9 + name_length;
-    const Bytes source(std::vector<std::uint8_t>(body, data + size));
+    const kelva_fuzz::OneFileInstall source("disc/game.gog", std::vector<std::uint8_t>(body, data + size));
     auto stream = kelva_assets::source::open_original_range_reader(source, "disc/game.gog");
     if (!stream) std::abort();
     kelva_assets::disc::RangeImageReader reader(std::move(*stream));

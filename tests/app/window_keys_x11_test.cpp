@@ -25,25 +25,13 @@
 #include "engine/input/keyboard.hpp"
 #include "engine/input/module.hpp"
 #include "fixtures/tools.hpp"
+#include "fixtures/keyboard_print.hpp"
 #include "fixtures/xvfb.hpp"
 
 extern char** environ;
 namespace fs = std::filesystem;
 using namespace kelva_engine::input;
 
-namespace kelva_engine::input {
-// Readable failure messages.
-inline void PrintTo(const LogicalKey& key, std::ostream* os) {
-    if (key.kind == LogicalKey::Kind::Character) *os << "character \"" << key.characters << "\"";
-    else if (key.kind == LogicalKey::Kind::Named) *os << "named " << static_cast<int>(key.named);
-    else *os << "unidentified";
-}
-inline void PrintTo(const KeyboardInput& m, std::ostream* os) {
-    *os << key_code_name(m.key_code) << " ";
-    PrintTo(m.logical_key, os);
-    *os << (m.pressed() ? " pressed" : " released") << (m.repeat ? " repeat" : "") << " scan " << m.scan_code;
-}
-}  // namespace kelva_engine::input
 
 namespace {
 

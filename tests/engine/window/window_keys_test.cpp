@@ -10,25 +10,13 @@
 #include <vector>
 
 #include "engine/window/native_window.hpp"
+#include "fixtures/keyboard_print.hpp"
 
 using namespace kelva_engine::input;
 using kelva_engine::window::key_code_from_scancode;
 using kelva_engine::window::logical_key_from_keycode;
 using kelva_engine::window::translate_keyboard_events;
 
-namespace kelva_engine::input {
-// Readable failure messages.
-inline void PrintTo(const LogicalKey& key, std::ostream* os) {
-    if (key.kind == LogicalKey::Kind::Character) *os << "character \"" << key.characters << "\"";
-    else if (key.kind == LogicalKey::Kind::Named) *os << "named " << static_cast<int>(key.named);
-    else *os << "unidentified";
-}
-inline void PrintTo(const KeyboardInput& m, std::ostream* os) {
-    *os << key_code_name(m.key_code) << " ";
-    PrintTo(m.logical_key, os);
-    *os << (m.pressed() ? " pressed" : " released") << (m.repeat ? " repeat" : "") << " scan " << m.scan_code;
-}
-}  // namespace kelva_engine::input
 
 namespace {
 
