@@ -3,6 +3,10 @@
 // single-precision operation in the order written: the pictures are compared
 // bit for bit.
 #include <array>
+#include <cstdint>
+
+#include "assets/startup/raster.hpp"
+#include "formats/import/splash_le.hpp"
 
 namespace kelva_assets::startup::dos_raster {
 
@@ -30,5 +34,34 @@ std::array<RasterVertex, 3> shade_triangle(const std::array<RasterVertex, 3>& ve
 // with the eye divides by zero; the result is passed on for clipping to decide.
 std::array<RasterVertex, 4> project_quad(const std::array<QuadCorner, 4>& corners, const Matrix4& model,
                                          const std::array<float, 3>& eye, float plane);
+
+using olvex::import::glide_splash::GlideSplash;
+using raster::Picture;
+using raster::RasterTarget;
+
+// What one draw reads: the frame's three object matrices, the splash and the fade (0..1).
+struct SplashScene {
+    std::array<Matrix4, 3> matrices{};
+    const GlideSplash* splash = nullptr;
+    float fade = 1.0f;
+};
+
+enum class DrawPass { base = 1, reflection = 2 };
+
+// Fade of frame f of n: rising over the first 3/10, falling over the last fifth.
+float fade_factor(std::uint32_t frame, std::uint32_t frame_count);
+Matrix4 frame_matrix(const std::array<float, 16>& columns);
+
+// One mesh into the target. Objects 0 and 2 are painted in face order without
+// writing depth; object 1 is depth-buffered, and its reflection pass adds the
+// environment map over its material-0 faces.
+void draw_object(const SplashScene& scene, RasterTarget& target, std::uint32_t object, DrawPass pass);
+
+// Plain 2x2 mean of the 1280x960 target.
+Picture downsample(std::uint32_t width, std::uint32_t height, const RasterTarget& target);
+
+// Frame `frame` of the animation as a 640x480 picture. Refuses a frame out of
+// range, faces naming missing vertices and empty textures.
+kelva_base::Result<Picture> render_splash_frame(const GlideSplash& splash, std::uint32_t frame);
 
 }  // namespace kelva_assets::startup::dos_raster
