@@ -51,7 +51,8 @@ TEST(MovieExport, PageWithoutMovieItemsLeavesAnEmptyFolder) {
 
 TEST(MovieExport, AudioOnlyOnALaterTrackHasNoFirstTrack) {
     MovieInstall in("", menu_with_actions({301}));
-    in.file("INTRO.SMK", text_of(kelva_fixtures::write_smacker_movie(menu_movie({{{}, track(11025, false, false, false)}}))));
+    const auto later_track_only = menu_movie({{{}, track(11025, false, false, false)}});
+    in.file("INTRO.SMK", text_of(kelva_fixtures::write_smacker_movie(later_track_only)));
     const auto done = export_movies({in.root}, in.cache.path());
     ASSERT_FALSE(done.ok());
     EXPECT_EQ(done.error().chained(), "movie INTRO.SMK: audio export: no first audio track");
@@ -98,7 +99,8 @@ TEST(MovieSource, AnimationDriveChoosesTheFolder) {
             EXPECT_EQ(on_disc->image, "disc/game.gog");
             EXPECT_EQ(on_disc->extent.size, silent_bytes().size());
         } else {
-            EXPECT_EQ(std::get<InstallMovie>(r->location), (InstallMovie{c.expected, silent_bytes().size()})) << c.drive;
+            EXPECT_EQ(std::get<InstallMovie>(r->location), (InstallMovie{c.expected, silent_bytes().size()}))
+                << c.drive;
         }
     }
 }
@@ -270,7 +272,8 @@ TEST(MovieDocument, CompactWithEveryMemberInOrder) {
     m.font.glyphs = {{true, 1, 1, {-1, 2}, {3}}};
     m.font.palette = {{1, 2, 3}};
     EXPECT_EQ(movie_document(m),
-              R"({"definition":{"name":"A\"B","keys":[],"subtitles":[{"always":true,"start":1,"stop":9,"text":"tab\there"}]},)"
+              R"({"definition":{"name":"A\"B","keys":[],)"
+              R"("subtitles":[{"always":true,"start":1,"stop":9,"text":"tab\there"}]},)"
               R"("frames":9,"frame_micros":100,"has_audio":false,"font":{"start":32,"line_height":1,)"
               R"("glyphs":[{"enabled":true,"width":1,"height":1,"offset":[-1,2],"pixels":[3]}],"palette":[[1,2,3]]}})");
 }

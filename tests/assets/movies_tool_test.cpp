@@ -28,8 +28,9 @@ void expect_export_agrees(const MovieInstall& in, const std::string& n, const ch
     ASSERT_FALSE(ours.empty());
     EXPECT_TRUE(pcm.out == ours) << "movie " << n << ": ffmpeg " << pcm.out.size() << " bytes, ours " << ours.size();
 
-    auto jq = run_command({"jq", "-e", "[.definition.name, .frames, .frame_micros, .has_audio, .font.line_height] | "
-                                       "(.[0] | type == \"string\") and (.[1] == 3) and (.[2] > 0) and .[3] and (.[4] > 0)",
+    auto jq = run_command({"jq", "-e",
+                           "[.definition.name, .frames, .frame_micros, .has_audio, .font.line_height] | "
+                           "(.[0] | type == \"string\") and (.[1] == 3) and (.[2] > 0) and .[3] and (.[4] > 0)",
                            (in.cache / ("movies/" + n + ".movie")).string()});
     EXPECT_EQ(jq.status, 0) << jq.out << jq.err;
 }

@@ -97,7 +97,8 @@ TEST(WindowsSplashRaster, FullScreenFaceOfOneTexelColour) {
     s.draw(s.add_mesh(square(2, -1, kAmbientOnly)), s.add_texture(flat_texture(2, 2, {200, 100, 50})));
     // Ambient 16 only: 200 * 16 / 255 = 12.5..., 100 * 16 / 255 = 6.2..., 50 * 16 / 255 = 3.1...
     const auto p = s.render();
-    for (auto [x, y] : {std::pair{0u, 0u}, {639u, 479u}, {320u, 240u}, {17u, 400u}}) EXPECT_EQ(pixel(p, x, y), (Px{12, 6, 3}));
+    for (auto [x, y] : {std::pair{0u, 0u}, {639u, 479u}, {320u, 240u}, {17u, 400u}})
+        EXPECT_EQ(pixel(p, x, y), (Px{12, 6, 3}));
     // A full-white texel under the ambient colour gives the ambient level; brightness scales the filter.
     WindowsScene white;
     white.draw(white.add_mesh(square(2, -1, kAmbientOnly)), white.add_texture(flat_texture(1, 1, {255, 255, 255})));
@@ -164,7 +165,8 @@ TEST(WindowsSplashRaster, EnvironmentRayMissingTheSphereMapsToOrigin) {
     const auto hit = raster::project_vertex(SplashVertex{{0, 0, 0}, {1, 0, 0}, {0.25f, 0.75f}}, context);
     EXPECT_FLOAT_EQ(hit.u, 409.6f);
     EXPECT_FLOAT_EQ(hit.v, 204.8f);
-    const auto plain = raster::project_vertex(SplashVertex{{0, 0, -1}, {1, 0, 0}, {0.25f, 0.75f}}, raster::draw_context(d, false));
+    const auto plain =
+        raster::project_vertex(SplashVertex{{0, 0, -1}, {1, 0, 0}, {0.25f, 0.75f}}, raster::draw_context(d, false));
     EXPECT_EQ(plain.u, 64.0f);
     EXPECT_EQ(plain.v, 192.0f);
 }
@@ -181,7 +183,8 @@ TEST(WindowsSplashRaster, RefusesBadIndicesAndEmptyTextures) {
         {"texture", 0, 1, 2, flat_texture(1, 1, {0, 0, 0}), "splash: draw 0 names texture 1 of 1"},
         {"vertex", 0, 0, 4, flat_texture(1, 1, {0, 0, 0}), "splash: geometry 0 names vertex 4 of 4"},
         {"empty texture", 0, 0, 2, SplashTexture{{}, 0, 4}, "splash: texture 0 has no pixels (0x4)"},
-        {"short texture", 0, 0, 2, SplashTexture{{1, 2, 3}, 1, 1}, "splash: texture 0 holds 3 bytes, fewer than 1x1 pixels"},
+        {"short texture", 0, 0, 2, SplashTexture{{1, 2, 3}, 1, 1},
+         "splash: texture 0 holds 3 bytes, fewer than 1x1 pixels"},
     };
     for (const Case& c : cases) {
         WindowsScene s;

@@ -17,7 +17,8 @@ kelva_base::Status PreparedMovie::validate() const {
     if (frames == 0 || frames == 0xFFFFFFFFu || frame_micros == 0)
         return Error(fmt::format("movie {}: invalid frame count/timing", name));
     const auto& keys = definition.keys;
-    const bool in_range = std::all_of(keys.begin(), keys.end(), [&](std::uint32_t k) { return k >= 1 && k <= frames; });
+    const bool in_range =
+        std::all_of(keys.begin(), keys.end(), [&](std::uint32_t k) { return k >= 1 && k <= frames; });
     if (!in_range || std::adjacent_find(keys.begin(), keys.end(), std::greater_equal<>()) != keys.end())
         return Error(fmt::format("movie {}: invalid skip points", name));
     const auto bad_text = [&] { return Error(fmt::format("movie {}: invalid subtitle font/text", name)); };
