@@ -59,4 +59,19 @@ TEST(MovieExportTools, SoundMatchesFfmpegFromInstallAndCd) {
     }
 }
 
+TEST(MovieExportTools, FromADiscMadeByXorriso) {
+    KELVA_REQUIRE_TOOL("ffmpeg");
+    KELVA_REQUIRE_TOOL("jq");
+    KELVA_REQUIRE_TOOL("xorriso");
+    KELVA_REQUIRE_TOOL("sox");
+    MovieInstall in("E:/", menu_with_actions({301}));
+    kelva_fixtures::TempDir content;
+    kelva_fixtures::write_file(content / "INTRO.SMK", sounding_bytes());
+    kelva_fixtures::build_disc(content.path(), in.store.path(), {});  // raw Mode 1 data track, two audio tracks
+    const auto done = export_movies({in.root}, in.cache.path());
+    ASSERT_TRUE(done.ok()) << done.error().chained();
+    EXPECT_EQ(in.cached("0.smk"), sounding_bytes());
+    expect_export_agrees(in, "0", "s16le");
+}
+
 }  // namespace
