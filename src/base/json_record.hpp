@@ -8,6 +8,7 @@
 //         static constexpr auto fields = std::make_tuple(
 //             field("rate", &Clock::rate),                       // required
 //             field("name", &Clock::name),                       // std::optional: absent or null = none
+//             // omitted_when_absent("note", &Clock::note),       // optional, left out when none
 //             defaulted("scale", &Clock::scale, [] { return 1.0f; }));
 //         // static constexpr bool deny_unknown = true;        // refuse unknown keys
 //     };
@@ -100,6 +101,7 @@ struct FieldDesc {
     M C::*member;
     D make_default;
     Presence presence;
+    bool omit_when_absent = false;  // written only when the optional holds a value
 };
 
 template <class T>
@@ -116,6 +118,14 @@ constexpr auto field(std::string_view key, M C::*member) {
 template <class W, class C, class M>
 constexpr auto field_as(std::string_view key, M C::*member) {
     return FieldDesc<C, M, std::nullptr_t, W>{key, member, nullptr, Presence::Required};
+}
+
+// An optional field left out of the written object when it holds no value
+// (read like any optional field: absent or null = none).
+template <class C, class M>
+constexpr auto omitted_when_absent(std::string_view key, M C::*member) {
+    static_assert(is_optional_v<M>, "only an optional member can be left out");
+    return FieldDesc<C, M, std::nullptr_t>{key, member, nullptr, Presence::Optional, true};
 }
 
 // A field that takes make_default() when absent (object form) or cut off (array form).
@@ -1434,6 +1444,9 @@ inline constexpr auto kQuotedKey = [] {
 template <class D, class T, std::size_t I>
 void write_field_of(Writer& w, const T& v, std::string_view name) {
     constexpr const auto& f = std::get<I>(D::fields);
+    if constexpr (f.omit_when_absent) {
+        if (!(v.*(f.member))) return;
+    }
     if constexpr (plain_text(f.key)) w.quoted_key(kQuotedKey<D, I>);
     else w.key(f.key);
     w.set_context(name, f.key);
