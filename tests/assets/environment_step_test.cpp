@@ -9,6 +9,7 @@
 #include "assets/environment/step.hpp"
 #include "assets/source/cache_output.hpp"
 #include "fixtures/memory_output.hpp"
+#include "fixtures/environment_world.hpp"
 #include "fixtures/memory_source.hpp"
 #include "fixtures/qvb_writer.hpp"
 #include "fixtures/settings_ini_writer.hpp"
@@ -26,69 +27,8 @@ namespace {
 
 std::string text(const ByteVec& b) { return std::string(b.begin(), b.end()); }
 
-ByteVec picture(std::uint16_t w, std::uint16_t h, std::uint16_t frames = 1, std::uint16_t scale = 0) {
-    auto image = fx::pattern_image(0, w, h, 1, 1, frames);
-    image.texture_scale = scale;
-    return fx::texture_bank({image});
-}
-
-// A world install in memory: world 3 with terrain, sky, sun, water and fog.
-struct World {
-    fx::SyntheticWorld geometry = fx::synthetic_world();
-    std::map<std::string, std::string> files;
-    fx::SectionedIni system = fx::system_ini_sample();
-    std::map<std::string, std::string> world_keys;
-    olvex::import::wld::WldFile terrain;
-    olvex::import::kvx::KvxMap map;
-
-    World() {
-        system.set("system", "max_effects", "20")
-            .set("system", "disable_effects", "no")
-            .set("system", "objects_load", "yes")
-            .set("system", "lights_load", "yes")
-            .set("system", "statics_load", "yes")
-            .set("vantle", "front_plane", "10")
-            .set("vantle", "back_plane", "20000");
-        world_keys = {{"world_map", "maps\\TOWN.KVX"}, {"world_skyfx", "SKY.QVB"}, {"world_sunimg", "SUN.QVB"},
-                      {"world_sunangle", "512"}, {"world_wave", "4,2,3"},   {"world_fogrgb", "10, 20, 30"},
-                      {"world_ambientfx", "40000"}};
-        files["maps/TOWN.KVX"] = text(geometry.map);
-        files["fxart/SKY.QVB"] = text(picture(2, 2));
-        files["fxart/SKY.COL"] = text(geometry.palette);
-        files["fxart/SUN.QVB"] = text(picture(4, 2));
-        files["fxart/FOG3.INI"] = fx::fog_ini_text({{0, 20}, {40, 90}});
-        files["fxart/FOG.INI"] = fx::fog_ini_text({{0, 5}});
-        files["SURFACE.INI"] = fx::surface_ini_sample().text();
-        for (int bank : {71, 73, 74, 75}) files[fmt::format("fxart/TEXQVB.{:03}", bank)] = text(picture(1, 1));
-        files["fxart/TEXQVB.353"] = text(fx::texture_bank({fx::pattern_image(1, 2, 2)}));
-        terrain = *olvex::import::wld::parse_wld(fx::write_wld_grid([](std::size_t r, std::size_t) { return std::uint8_t(r); },
-                                                                     [](std::size_t r, std::size_t c) { return std::uint8_t(r < 4 && c < 4 ? 30 : 9); }));
-        map = *olvex::import::kvx::load_kvx(geometry.map);
-    }
-
-    fx::MemorySource source() const {
-        fx::MemorySource s;
-        std::string ini = "[world]\r\n";
-        for (const auto& [k, v] : world_keys) ini += fmt::format("{}[3]={}\r\n", k, v);
-        s.add("WORLD.INI", ini);
-        s.add("SYSTEM.INI", system.text());
-        for (const auto& [name, bytes] : files) s.add(name, bytes);
-        return s;
-    }
-
-    e::EnvironmentInputs inputs() const {
-        e::EnvironmentInputs in;
-        in.id = 3;
-        in.map = world_keys.count("world_map") ? world_keys.at("world_map") : "";
-        in.world = "TOWN.WLD";
-        for (std::size_t i = 0; i < 768; ++i) in.palette[i] = std::uint8_t(i * 7);
-        in.terrain = &terrain;
-        in.map_records = &map;
-        return in;
-    }
-
-    kelva_base::Result<e::Environment> build() const { return e::build_environment(source(), inputs()); }
-};
+using World = fx::EnvironmentWorld;
+using fx::picture;
 
 std::string failure(const kelva_base::Result<e::Environment>& r) {
     if (r) return "";
