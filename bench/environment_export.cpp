@@ -35,7 +35,7 @@ struct Bench {
             flats.steps[i].operation = kelva_vrel::op::CallOp{call};
         }
         inputs = world.inputs();
-        inputs.script_programs = {&flats};
+        inputs.script_programs = std::vector<const kelva_vrel::Program*>{&flats};
     }
 };
 

@@ -141,6 +141,15 @@ TEST(EnvironmentStep, WorldWithoutTerrain) {
     EXPECT_FALSE(env->sky || env->terrain_heights || env->water || env->terrain_lighting);
 }
 
+TEST(EnvironmentStep, BuildsTheScriptsWhenNoProgramsAreGiven) {
+    World w;
+    auto in = w.inputs();
+    in.script_programs.reset();
+    // This install lacks settings the scripts builder needs: its error is the step's.
+    const auto env = e::build_environment(w.source(), in);
+    EXPECT_EQ(failure(env), "world 3 script clock / SYSTEM.INI [system] normal_frame_rate missing");
+}
+
 TEST(EnvironmentStep, WritesOnceAndNothingOnFailure) {
     World w;
     fx::MemoryOutput out;

@@ -8,6 +8,7 @@
 #include "assets/environment/effects.hpp"
 #include "assets/environment/grids.hpp"
 #include "assets/environment/lighting.hpp"
+#include "assets/script/scripts_builder.hpp"
 #include "formats/import/col.hpp"
 #include "formats/import/fog_ini.hpp"
 #include "formats/import/ini_text.hpp"
@@ -260,9 +261,18 @@ Result<Environment> build_environment(const src::OriginalSource& source, const E
     auto ambient = wi::world_ambient_fx(world_ini, id);
     if (!ambient) return ambient.error().to_error();
     if (!in.map_records) return Error(fmt::format("world {}: map records missing", id));
+    std::set<std::uint16_t> script_keys;
+    if (in.script_programs) {
+        script_keys = flat_texture_keys(*in.script_programs);
+    } else {
+        // Only the programs are wanted; the document itself is written by another step.
+        KELVA_TRY_ASSIGN(const auto scripts, kelva_assets::script::build_scripts(*in.map_records, source, id));
+        std::vector<const kelva_vrel::Program*> programs;
+        for (const auto& [name, actor] : scripts.actors) programs.push_back(&actor.program);
+        script_keys = flat_texture_keys(programs);
+    }
     KELVA_TRY_ASSIGN(env.effects, export_effect_images(source, system->system, *in.map_records, in.palette,
-                                                       static_cast<std::int16_t>(*ambient),
-                                                       flat_texture_keys(in.script_programs)));
+                                                       static_cast<std::int16_t>(*ambient), script_keys));
 
     KELVA_TRY_ASSIGN(const std::string surface_text, src::read_original_text(source, "SURFACE.INI"));
     auto surfaces = olvex::import::surface_ini::parse_surface_assignments(surface_text);

@@ -26,8 +26,9 @@ struct EnvironmentInputs {
     std::array<std::uint8_t, 768> palette{};
     const olvex::import::wld::WldFile* terrain = nullptr;  // parsed terrain, with `world`
     const olvex::import::kvx::KvxMap* map_records = nullptr;
-    // The programs of the world's script actors, scanned for flat texture keys.
-    std::vector<const kelva_vrel::Program*> script_programs;
+    // The programs of the world's script actors, scanned for flat texture keys;
+    // when absent the step builds the world's scripts document for them.
+    std::optional<std::vector<const kelva_vrel::Program*>> script_programs;
 };
 
 // The SYSTEM.INI [vantle] key lines of `key` (any letter case), in file order.
