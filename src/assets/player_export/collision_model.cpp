@@ -53,3 +53,51 @@ kelva_base::Result<CollisionGeometry> collision_geometry_from_model(std::span<co
 }
 
 }  // namespace kelva_assets::player_export
+
+#include <fmt/core.h>
+
+namespace kelva_assets::player_export {
+
+using kelva_base::Error;
+namespace rob = olvex::import::rob;
+
+namespace {
+
+std::string upper(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+}  // namespace
+
+SegmentMap segment_map(const rob::RobArchive& archive) {
+    SegmentMap out;
+    for (const auto& segment : archive.segments)
+        out.emplace(upper(rob::segment_name(segment)), &segment);
+    return out;
+}
+
+kelva_base::Result<StaticCollisionModel> load_static_model(const SegmentMap& segments, std::string_view archive_path,
+                                                           std::string_view name,
+                                                           const olvex::import::original_registry::OriginalRegistry& registry) {
+    const auto found = segments.find(std::string(name));
+    if (found == segments.end()) return Error(fmt::format("{}: missing named model {}", archive_path, name));
+    const rob::RobSegment& segment = *found->second;
+    StaticCollisionModel out;
+    if ((segment.type == 0 || segment.type == 256) && segment.data_size != 0) {
+        KELVA_TRY_ASSIGN(static_cast<CollisionGeometry&>(out), collision_geometry_from_model(segment.data));
+    } else if (segment.type == 512) {
+        const auto* file = olvex::import::original_registry::preferred_registered(
+            registry, name, {olvex::import::GameFileKind::Model3dc});
+        if (!file) return Error(fmt::format("model {}: missing external 3DC", name));
+        if (!file->bytes) return Error("collision model bytes absent").context(file->path.generic_string());
+        KELVA_TRY_ASSIGN(static_cast<CollisionGeometry&>(out), collision_geometry_from_model(*file->bytes));
+    } else {
+        return Error(fmt::format("model {}: unsupported ROB segment type {}", name, segment.type));
+    }
+    out.flags = segment.attribute16;
+    return out;
+}
+
+}  // namespace kelva_assets::player_export

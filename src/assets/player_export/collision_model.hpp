@@ -17,3 +17,23 @@ std::vector<CollisionSubobject> convert_subobjects(std::vector<olvex::import::mo
 kelva_base::Result<CollisionGeometry> collision_geometry_from_model(std::span<const std::uint8_t> bytes);
 
 }  // namespace kelva_assets::player_export
+
+#include <map>
+#include <string>
+
+#include "formats/import/original_registry/original_registry.hpp"
+#include "formats/import/rob.hpp"
+
+namespace kelva_assets::player_export {
+
+// Segments by upper-cased name; the first segment of a name wins.
+using SegmentMap = std::map<std::string, const olvex::import::rob::RobSegment*>;
+SegmentMap segment_map(const olvex::import::rob::RobArchive& archive);
+
+// A placement's model from the world archive, or from the external 3DC file
+// its segment names; `archive_path` names the archive in messages.
+kelva_base::Result<StaticCollisionModel> load_static_model(const SegmentMap& segments, std::string_view archive_path,
+                                                           std::string_view name,
+                                                           const olvex::import::original_registry::OriginalRegistry& registry);
+
+}  // namespace kelva_assets::player_export
