@@ -74,7 +74,7 @@ TEST(ActorModels, LiveObjectsAndRopes) {
     Fixture f;
     const auto map = f.map({live("statue", "ROCK", 1), live("STATUE", "ROCK", 0), live("WOLF"), live("DOOR"),
                             live("NOSUCH"), live("STATUE", "ROCK", 1, 2)},
-                           {"fxart\\ROCK.3DC", "", "maps/pillar.3d"});
+                           {"ROCK.3DC", "", "a/PILLAR"});
     const auto got = pe::actor_collision_models(map, f.registry, f.archive, 3);
     ASSERT_TRUE(got) << got.error().chained();
     EXPECT_EQ(got->object_count, 6u);
@@ -109,9 +109,9 @@ TEST(ActorModels, Selection) {
 
 TEST(ActorModels, ConflictingGeometryFailsTheWhole) {
     Fixture f;
-    // Two paths with one stem but different files.
+    // One stem, two different geometries: the standalone 3D file and the archive segment.
     f.registry.entries["ROCK"].bytes = f.pillar;
-    const auto map = f.map({live("STATUE", "ROCK", 1)}, {"fxart\\ROCK.3DC"});
+    const auto map = f.map({live("STATUE", "ROCK", 1)}, {"ROCK.3DC"});
     const auto got = pe::actor_collision_models(map, f.registry, f.archive, 3);
     ASSERT_FALSE(got);
     EXPECT_EQ(got.error().message(), "world 3 rope 0 model ROCK: conflicting selected geometry");
