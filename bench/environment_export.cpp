@@ -1,13 +1,15 @@
-// The Environment step on a realistic synthetic world: 300 models, 1,000
-// statics, a 256 x 256 terrain with water and 20 effect images. Baseline of the
-// same run: reading every file the step may touch once through the same source.
-// Target: the step stays under 0.3 s here (with the Player inputs step).
+// The Environment and Player inputs steps on a realistic synthetic world: 300
+// models, 1,000 statics, a 256 x 256 terrain with water and 20 effect images.
+// Baseline of the same run: reading every file of the install once through the
+// same source. Target: both steps together stay under 0.3 s here.
 #include <benchmark/benchmark.h>
 
 #include <fmt/core.h>
 
 #include "assets/environment/step.hpp"
+#include "assets/player_export/player_inputs.hpp"
 #include "fixtures/environment_world.hpp"
+#include "fixtures/item_ini_writer.hpp"
 #include "fixtures/memory_output.hpp"
 
 namespace {
@@ -19,7 +21,16 @@ struct Bench {
     fx::MemorySource source;
     kelva_vrel::Program flats;
     kelva_assets::environment::EnvironmentInputs inputs;
+    kelva_assets::player_export::PlayerInputs player;
     Bench() {
+        // What the Player inputs step reads besides the environment's files.
+        world.system.set("system", "sphere_object_scale", "256");
+        world.world_keys["world_palette"] = "TOWN.COL";
+        world.files["COMBAT.INI"] = fx::combat_ini_sample().set("misc", "kelva_defend_interval", "9").text();
+        world.files["KEYS.INI"] = fx::keys_ini_sample().text();
+        auto archive = world.geometry.registry.entries.at("PACK0");
+        archive.name = "TOWN";
+        world.geometry.registry.entries["TOWN"] = archive;
         // Fifteen script-named images of bank 20 on top of the five built-in ones.
         std::vector<fx::BankImage> images;
         for (std::uint16_t i = 0; i < 15; ++i) images.push_back(fx::pattern_image(i, 32, 32, 1, 1, 4));
@@ -36,6 +47,7 @@ struct Bench {
         }
         inputs = world.inputs();
         inputs.script_programs = std::vector<const kelva_vrel::Program*>{&flats};
+        player = {3, &world.map, &world.terrain, &world.geometry.registry, {{"KELVA", 2.0f}}};
     }
 };
 
@@ -64,5 +76,16 @@ void BM_EnvironmentStep(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_EnvironmentStep)->Unit(benchmark::kMillisecond);
+
+void BM_PlayerInputsStep(benchmark::State& state) {
+    const auto& b = bench();
+    for (auto _ : state) {
+        fx::MemoryOutput out;
+        auto done = kelva_assets::player_export::export_player_inputs(b.source, b.player, "TOWN.glb", out);
+        if (!done) state.SkipWithError(done.error().chained().c_str());
+        benchmark::DoNotOptimize(out.files);
+    }
+}
+BENCHMARK(BM_PlayerInputsStep)->Unit(benchmark::kMillisecond);
 
 }  // namespace
