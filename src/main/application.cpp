@@ -1,3 +1,6 @@
+#include "engine/assets/module.hpp"
+#include "world/animation/playback.hpp"
+#include "world/lifecycle/lifecycle.hpp"
 #include <SDL2/SDL.h>
 #include <fmt/core.h>
 
@@ -56,6 +59,10 @@ kelva_base::Result<std::unique_ptr<kelva_engine::App>> assemble_application(cons
         if (auto root = kelva_app::launch::resolve_install(args.install.install))
             app->insert_resource(kelva_assets::install::GameInstall{*root});
     }
+    // Loads of the cache go through the asset module; the animation module precedes the world's.
+    app->add_module(kelva_engine::assets::AssetModule{});
+    app->add_module(kelva_world::animation::AnimationPlugin{});
+    app->add_module(kelva_world::lifecycle::WorldPlugin{});
     app->insert_resource(ControlAddr{choices.control_addr});
     app->insert_resource(choices.fidelity);
     app->insert_resource(InitialScene{choices.scene});

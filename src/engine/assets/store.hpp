@@ -17,15 +17,18 @@
 
 namespace kelva_engine::assets {
 
+// A slot and the generation of its current occupant: a reused slot never
+// answers for the asset that held it before.
 struct AssetId {
     uint32_t index = UINT32_MAX;
+    uint32_t generation = 0;
     bool operator==(const AssetId&) const = default;
     auto operator<=>(const AssetId&) const = default;
     bool valid() const { return index != UINT32_MAX; }
 };
 
 struct AssetIdHash {
-    size_t operator()(const AssetId& id) const { return std::hash<uint32_t>()(id.index); }
+    size_t operator()(const AssetId& id) const { return std::hash<uint64_t>()((uint64_t(id.generation) << 32) | id.index); }
 };
 
 enum class AssetEventKind : uint8_t { Added, Modified, Removed, Unused, LoadedWithDependencies };
@@ -41,6 +44,26 @@ namespace detail {
 struct DropQueue {
     std::mutex mutex;
     std::vector<AssetId> dropped;
+    // Slots: the current generation of each, and the ones free for reuse.
+    std::vector<uint32_t> generations;
+    std::vector<uint32_t> free;
+    AssetId allocate() {
+        std::lock_guard lock(mutex);
+        if (!free.empty()) {
+            uint32_t index = free.back();
+            free.pop_back();
+            return AssetId{index, generations[index]};
+        }
+        generations.push_back(0);
+        return AssetId{uint32_t(generations.size() - 1), 0};
+    }
+    void release(AssetId id) {
+        std::lock_guard lock(mutex);
+        if (id.index < generations.size() && generations[id.index] == id.generation) {
+            ++generations[id.index];
+            free.push_back(id.index);
+        }
+    }
 };
 struct StrongRef {
     StrongRef(AssetId id, std::shared_ptr<DropQueue> queue) : id(id), queue(std::move(queue)) {}
@@ -55,18 +78,41 @@ struct StrongRef {
 };
 }  // namespace detail
 
-// A strong handle: while one exists the asset is in use.
+// A fixed 128-bit identity chosen by code rather than issued by a store.
+struct AssetUuid {
+    uint64_t high = 0, low = 0;
+    bool operator==(const AssetUuid&) const = default;
+};
+
+class AssetServer;
+
+// A strong handle (a store slot; while one exists the asset is in use) or a
+// fixed-identity handle. The default handle is the fixed identity zero, which
+// names no asset.
 template <class T>
 class Handle {
 public:
     Handle() = default;
+    static Handle fixed(AssetUuid uuid) {
+        Handle h;
+        h.uuid_ = uuid;
+        return h;
+    }
     AssetId id() const { return ref_ ? ref_->id : AssetId{}; }
+    // The fixed identity, or nothing for a slot handle.
+    std::optional<AssetUuid> uuid() const { return ref_ ? std::nullopt : std::optional<AssetUuid>(uuid_); }
     explicit operator bool() const { return ref_ != nullptr; }
-    bool operator==(const Handle& o) const { return id() == o.id(); }
+    // Slot handles are equal by slot and generation, fixed ones by identity; never across kinds.
+    bool operator==(const Handle& o) const {
+        if (bool(ref_) != bool(o.ref_)) return false;
+        return ref_ ? id() == o.id() : uuid_ == o.uuid_;
+    }
 
 private:
     template <class>
     friend class Assets;
+    friend class AssetServer;
+    AssetUuid uuid_;
     explicit Handle(std::shared_ptr<detail::StrongRef> ref) : ref_(std::move(ref)) {}
     std::shared_ptr<detail::StrongRef> ref_;
 };
@@ -77,11 +123,20 @@ public:
     Assets() : queue_(std::make_shared<detail::DropQueue>()) {}
 
     Handle<T> add(T value) {
-        AssetId id{next_++};
+        AssetId id = queue_->allocate();
         values_.emplace(id, std::move(value));
         events_.push_back({AssetEventKind::Added, id});
         return Handle<T>(std::make_shared<detail::StrongRef>(id, queue_));
     }
+
+    // Puts a value under an id issued for a load: Added the first time, Modified after.
+    void insert(AssetId id, T value) {
+        auto [it, fresh] = values_.insert_or_assign(id, std::move(value));
+        events_.push_back({fresh ? AssetEventKind::Added : AssetEventKind::Modified, id});
+    }
+
+    // The slots this store issues ids from; a loader hands out handles from them too.
+    const std::shared_ptr<detail::DropQueue>& slots() const { return queue_; }
 
     const T* get(AssetId id) const {
         auto it = values_.find(id);
@@ -125,6 +180,7 @@ public:
         for (AssetId id : dropped) {
             events_.push_back({AssetEventKind::Unused, id});
             remove(id);
+            queue_->release(id);
         }
     }
 
@@ -142,7 +198,6 @@ private:
     std::shared_ptr<detail::DropQueue> queue_;
     std::unordered_map<AssetId, T, AssetIdHash> values_;
     std::vector<AssetEvent> events_;
-    uint32_t next_ = 0;
 };
 
 }  // namespace kelva_engine::assets
