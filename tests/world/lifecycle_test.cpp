@@ -89,20 +89,24 @@ struct Harness {
 };
 
 // Holds every I/O worker until released, so a load stays in flight for as long as a test needs.
+// The latches are shared with the workers: they wake after the hold is gone.
 struct IoHold {
-    std::latch release{1};
+    struct Latches {
+        std::latch release{1};
+        std::latch started{std::ptrdiff_t(kelva_engine::io_task_pool().thread_count())};
+    };
+    std::shared_ptr<Latches> latches = std::make_shared<Latches>();
     std::vector<kelva_engine::Task<int>> tasks;
-    std::latch started{int(kelva_engine::io_task_pool().thread_count())};
     IoHold() {
         for (std::size_t i = 0; i < kelva_engine::io_task_pool().thread_count(); ++i)
-            tasks.push_back(kelva_engine::io_task_pool().spawn([this](const kelva_engine::CancelToken&) {
-                started.count_down();
-                release.wait();
+            tasks.push_back(kelva_engine::io_task_pool().spawn([l = latches](const kelva_engine::CancelToken&) {
+                l->started.count_down();
+                l->release.wait();
                 return 0;
             }));
-        started.wait();
+        latches->started.wait();
     }
-    ~IoHold() { release.count_down(); }
+    ~IoHold() { latches->release.count_down(); }
 };
 
 TEST(WorldLifecycle, IdlePendingReadyTakesTheDocumentsWorldNumber) {
