@@ -60,7 +60,9 @@ std::shared_ptr<detail::StrongRef> AssetServer::start_failed(TypeIndex type, con
     Entry* entry = nullptr;
     auto ref = issue(type, path, entry);
     if (entry) {
-        entry->status = {LoadState::Failed, fmt::format("failed to load {}: {}", path.display(), error.chained())};
+        // An unparsed text is shown as it was given.
+        const std::string shown = path.source.empty() ? path.path : path.display();
+        entry->status = {LoadState::Failed, fmt::format("failed to load {}: {}", shown, error.chained())};
         entry->failed_now = entry->status.failure;
     }
     return ref;
