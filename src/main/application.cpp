@@ -1,12 +1,10 @@
-#include "engine/assets/module.hpp"
-#include "world/animation/playback.hpp"
-#include "world/lifecycle/lifecycle.hpp"
 #include <SDL2/SDL.h>
 #include <fmt/core.h>
 
 #include "app/app_modules.hpp"
 #include "app/native_install.hpp"
 #include "app/window_settings.hpp"
+#include "engine/assets/module.hpp"
 #include "engine/ecs.hpp"
 #include "engine/gpu/render_world.hpp"
 #include "engine/gpu/sdl_surface.hpp"
@@ -16,6 +14,8 @@
 #include "main/application.hpp"
 #include "main/run.hpp"
 #include "main/session/launch_slot.hpp"
+#include "world/animation/playback.hpp"
+#include "world/lifecycle/lifecycle.hpp"
 
 namespace kelva {
 

@@ -3,6 +3,9 @@
 
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
+
 #include "app/app_modules.hpp"
 #include "engine/ecs.hpp"
 #include "fixtures/tools.hpp"
@@ -11,6 +14,8 @@
 #include "main/application.hpp"
 #include "main/args.hpp"
 #include "main/run.hpp"
+#include "world/animation/playback.hpp"
+#include "world/lifecycle/lifecycle.hpp"
 
 namespace fs = std::filesystem;
 
@@ -64,4 +69,31 @@ TEST(HeadlessAssembly, HasStateAndInputButNoWindow) {
     EXPECT_FALSE(world.contains_resource<kelva_app::PrimaryWindowHandle>());
     (*app)->update();
     EXPECT_EQ(world.resource<kelva_engine::State<kelva_game::AppState>>().get(), kelva_game::AppState::Loading);
+}
+
+TEST(HeadlessAssembly, CarriesTheAssetAnimationAndWorldModules) {
+    kelva::Args args;
+    args.headless = true;
+    auto app = kelva::assemble_application(args, kelva::LaunchChoices{});
+    ASSERT_TRUE(app.ok()) << app.error().chained();
+    EXPECT_TRUE((*app)->is_module_added<kelva_world::animation::AnimationPlugin>());
+    EXPECT_TRUE((*app)->is_module_added<kelva_world::lifecycle::WorldPlugin>());
+    (*app)->update();
+    auto& world = (*app)->world();
+    EXPECT_FALSE(bool(world.resource<kelva_world::animation::AnimationRequest>().animations));
+    EXPECT_EQ(world.resource<kelva_world::lifecycle::WorldMetadataStatus>().state,
+              kelva_world::lifecycle::WorldMetadataStatus::State::Idle);
+    // The server reads from the registered cache folder: a missing document fails as a missing file.
+    const auto h = world.resource<kelva_engine::assets::AssetServer>().load<kelva_assets::animation::Animations>(
+        "cache://absent-world.animations");
+    std::optional<kelva_engine::assets::LoadStatus> state;
+    for (int i = 0; i < 1000; ++i) {
+        (*app)->update();
+        state = world.resource<kelva_engine::assets::AssetServer>().load_state(h);
+        if (state && state->state != kelva_engine::assets::LoadState::Loading) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->failure, "failed to load cache://absent-world.animations with "
+                              "kelva_assets::animation::AnimationLoader: file not found");
 }
