@@ -32,9 +32,10 @@ void poll_loads(Res<AssetServer> server, ResMut<Assets<T>> store, MessageWriter<
     if (arrived > 0) store.set_changed();
 }
 
-// A store of T that loads can fill. Needs the asset module.
+// A store of T that loads can fill.
 template <class T>
 void register_loadable_asset(App& app) {
+    app.init_resource<AssetServer>();
     register_asset<T>(app);
     if (app.world().contains_resource<Messages<AssetLoadFailed<T>>>()) return;
     app.world().resource<AssetServer>().register_type<T>(app.world().resource<Assets<T>>().slots());
