@@ -15,6 +15,7 @@
 #include "engine/assets/module.hpp"
 #include "engine/ecs.hpp"
 #include "engine/tasks/task_pool.hpp"
+#include "engine/test_support.hpp"
 #include "fixtures/tools.hpp"
 #include "world/animation/playback.hpp"
 
@@ -49,21 +50,22 @@ struct Harness {
     App app;
     std::shared_ptr<Seen> seen = std::make_shared<Seen>();
 
-    Harness() {
+    explicit Harness(bool cue_queue = true) {
         app.insert_resource(AssetSources{{{"cache", cache.path().string()}}});
         app.add_module(kelva_engine::assets::AssetModule{});
         app.add_module(animation::AnimationPlugin{});
         app.add_module(lifecycle::WorldPlugin{});
-        app.add_message<sound::SoundCue>();
+        if (cue_queue) app.add_message<sound::SoundCue>();
         auto s = seen;
         app.add_systems(kelva_engine::Update,
                         kelva_engine::system("probe",
                                              [s](kelva_engine::Res<CurrentScene> scene,
                                                  kelva_engine::Res<WorldMetadataStatus> status,
-                                                 kelva_engine::MessageReader<sound::SoundCue> cues) {
+                                                 std::optional<kelva_engine::MessageReader<sound::SoundCue>> cues) {
                                                  s->scene_changes += scene.is_changed();
                                                  s->status_changes += status.is_changed();
-                                                 for (const auto& c : cues.read()) s->cues.push_back(c);
+                                                 if (cues)
+                                                     for (const auto& c : cues->read()) s->cues.push_back(c);
                                              })
                             .after(animation::animation_systems_set()));
         app.finish();
@@ -276,6 +278,28 @@ TEST(AnimationPlayback, CuesCarryTheSurfaceAndEndedPlaybacksLeave) {
     // Both sequences ended after their sound.
     EXPECT_FALSE(world.get<animation::playback::AnimationPlayback>(with_surface));
     EXPECT_FALSE(world.get<animation::playback::AnimationPlayback>(without));
+}
+
+TEST(AnimationPlayback, WithoutACueQueueASoundFailsThePlaybackWithOneLine) {
+    kelva_engine_test::LogCapture log;
+    Harness h(false);
+    h.write("W.animations", animations_file(7));
+    const PreparedWorld w = h.prepare("W");
+    h.app.insert_resource(w);
+    h.settle();
+    auto& world = h.app.world();
+    const auto e = world.spawn(playback_of(w, R"({"opcode":4,"sound_param":5,"volume_shift":0},{"opcode":1})"),
+                               animation::AnimationPose{"M", 4});
+    world.write_message(animation::playback::AnimationTick{1});
+    h.app.update();
+    std::vector<std::string> lines;
+    for (const auto& r : log.records)
+        if (r.target == "kelva_world::animation::playback") lines.push_back(r.message);
+    // The sound command checks for a sink before it dispatches, so its own message is the one logged.
+    EXPECT_EQ(lines, std::vector<std::string>{"world 7 actor GUARD: G command 0: opcode 4 playback unsupported"});
+    EXPECT_FALSE(world.get<animation::playback::AnimationPlayback>(e));
+    ASSERT_TRUE(world.get<animation::AnimationPose>(e));  // the last pose stays
+    EXPECT_EQ(world.get<animation::AnimationPose>(e)->frame, 4u);
 }
 
 }  // namespace
