@@ -11,6 +11,7 @@
 #include "app/native_install.hpp"
 #include "app/process.hpp"
 #include "assets/disc/music.hpp"
+#include "assets/scene/world_export.hpp"
 #include "assets/source/cache_output.hpp"
 #include "base/json.hpp"
 #include "main/session/slots.hpp"
@@ -88,7 +89,10 @@ Status run_modes(const Args& args) {
     }
 
     KELVA_TRY_ASSIGN(Settings settings, load_settings());
-    if (args.game.scene) settings.scene = *args.game.scene;
+    if (args.game.scene)
+        settings.scene = *args.game.scene;
+    else if (settings.scene_refused)
+        return *settings.scene_refused;
     if (choices.install) {
         KELVA_TRY(kelva_assets::source::validate_cache_dir(choices.install->root, kelva_app::local_state_cache_dir()));
     }
@@ -100,9 +104,15 @@ Status run_modes(const Args& args) {
     }
     choices.fidelity = compute_fidelity(settings.fidelity, args.game);
 
-    if (args.export_scene) return not_available("exporting a scene");
+    if (args.export_scene) {
+        const std::filesystem::path cache = kelva_app::local_state_cache_dir();
+        return kelva_assets::scene::export_world_quiet(*choices.install, settings.scene,
+                                                       cache / (settings.scene + ".glb"));
+    }
+    // Its first step, the movie export, is not part of this build yet.
     if (args.export_startup) return not_available("exporting the start-up content");
-    if (args.export_all_worlds) return not_available("exporting every world");
+    if (args.export_all_worlds)
+        return kelva_assets::scene::world_export_status(*choices.install, kelva_app::local_state_cache_dir());
 
     choices.scene = settings.scene;
     choices.control_addr = args.control ? *args.control : settings.control_addr;

@@ -13,6 +13,7 @@
 
 #include <fmt/core.h>
 
+#include "app/launch.hpp"
 #include "app/local_state.hpp"
 
 using kelva_base::Error;
@@ -320,7 +321,15 @@ Result<Settings> settings_from_toml(std::string_view text) {
         auto* str = n->as_string();
         if (!str)
             return located(text, failure(fmt::format("invalid type: {}, expected a string", unexpected(*n)), n->source().begin));
-        (key == "scene" ? s.scene : s.control_addr) = str->get();
+        if (key == "scene") {
+            auto checked = kelva_app::launch::parse_scene(str->get());
+            if (checked.index() == 1)
+                s.scene_refused = located(text, failure(std::get<1>(checked), n->source().begin));
+            else
+                s.scene = std::get<0>(std::move(checked));
+            continue;
+        }
+        s.control_addr = str->get();
     }
     return s;
 }

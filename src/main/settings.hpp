@@ -2,6 +2,7 @@
 // The optional start-up defaults in "settings.toml" in the local-state root: the initial scene,
 // the presentation fidelity and the control address. Never written by the program.
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,9 @@ struct Settings {
     std::string scene = "ISLAND";
     kelva_game::fidelity::Fidelity fidelity{};
     std::string control_addr = "127.0.0.1:7117";
+    // A refused "scene" (it becomes part of cache paths): reported only when
+    // no --scene takes its place.
+    std::optional<kelva_base::Error> scene_refused;
 
     static Settings defaults() { return Settings{}; }
     bool operator==(const Settings&) const = default;
