@@ -48,9 +48,9 @@ TEST(MusicExportRun, ExportRunsLeaveTheTracksInTheCache) {
          {std::vector<std::string>{"--export-startup"}, std::vector<std::string>{"--export-all-worlds"}}) {
         Fixture f;
         auto r = f.run(args);
-        // The jobs themselves belong to the world export; the music is done before them.
+        // The jobs themselves fail on this bare install; the music is done before them.
         EXPECT_EQ(r.status, 1);
-        EXPECT_NE(r.err.find("is not available yet"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("music"), std::string::npos) << r.err;
         EXPECT_TRUE(fs::is_regular_file(f.music("02.wav"))) << args[0] << ": " << r.err;
         EXPECT_TRUE(fs::is_regular_file(f.music("03.wav")));
         EXPECT_EQ(fs::file_size(f.music("02.wav")), 4u * 2352 + 44);
@@ -61,7 +61,8 @@ TEST(MusicExportRun, MusicComesBeforeTheSceneExport) {
     Fixture f;
     auto r = f.run({"--export-scene", "--scene", "1", "--export-startup"});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("Error: exporting a scene is not available yet"), std::string::npos) << r.err;
+    // The scene export runs and fails on the bare install's missing palette.
+    EXPECT_NE(r.err.find("Error: missing palette A.COL"), std::string::npos) << r.err;
     EXPECT_TRUE(fs::is_regular_file(f.music("02.wav")));
 
     // Alone, the scene export leaves the music alone.

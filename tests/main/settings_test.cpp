@@ -31,7 +31,7 @@ TEST(SettingsFile, AcceptedTexts) {
         {"fidelity = { camera = { modern = {} } }\n", Settings{"ISLAND", camera_modern, "127.0.0.1:7117"}},
         {"fidelity = { camera = { modern = [] }, other = 5 }\n", Settings{"ISLAND", camera_modern, "127.0.0.1:7117"}},
         {"[fidelity]\nanisotropic_filtering = \"modern\"\n", Settings{"ISLAND", aniso, "127.0.0.1:7117"}},
-        {"# caf\xc3\xa9 \xce\x99\nscene = \"\xce\x99\"\nnote = '''\n\xe3\x81\x82\n'''\n", Settings{"\xce\x99", Fidelity{}, "127.0.0.1:7117"}},
+        {"# caf\xc3\xa9 \xce\x99\nscene = \"island\"\nnote = '''\n\xe3\x81\x82\n'''\n", Settings{"ISLAND", Fidelity{}, "127.0.0.1:7117"}},
         {"fidelity = [\"faithful\",\"faithful\",\"faithful\",\"faithful\",\"faithful\",\"faithful\",\"faithful\","
          "\"faithful\",\"modern\",\"modern\",\"extra\"]\n",
          Settings{"ISLAND", aniso, "127.0.0.1:7117"}},
@@ -85,6 +85,25 @@ TEST(SettingsFile, RefusedTextsNameTheFault) {
                   std::string::npos)
             << c.text;
     }
+}
+
+TEST(SettingsFile, SceneIsCheckedBeforeItNamesAPath) {
+    // The scene becomes part of cache paths: refused like a malformed file, but
+    // only reported when the settings value is used (see the program's run).
+    for (const char* text : {"scene = \"../x\"\n", "scene = \"\"\n", "scene = \"a/b\"\n", "scene = \"\xce\x99\"\n"}) {
+        auto r = kelva::settings_from_toml(text);
+        ASSERT_TRUE(r.ok()) << text;
+        ASSERT_TRUE(r->scene_refused) << text;
+        EXPECT_NE(r->scene_refused->message().find("scene must be a WORLD.INI ID or an alphanumeric map stem"),
+                  std::string::npos)
+            << r->scene_refused->message();
+        EXPECT_NE(r->scene_refused->message().find("line 1, column 9"), std::string::npos) << r->scene_refused->message();
+        EXPECT_EQ(r->scene, "ISLAND") << "the refused text is never kept";
+    }
+    auto lower = kelva::settings_from_toml("scene = \"harbour_2\"\n");
+    ASSERT_TRUE(lower.ok());
+    EXPECT_EQ(lower->scene, "HARBOUR_2");
+    EXPECT_FALSE(lower->scene_refused);
 }
 
 TEST(SettingsFile, LoadingFromTheRoot) {

@@ -252,7 +252,8 @@ Result<WorldGeometry> export_world_geometry(const source::OriginalSource& source
     return out;
 }
 
-Status world_export_status(const install::GameInstall& install, const std::filesystem::path& cache) {
+Status world_export_status(const install::GameInstall& install, const std::filesystem::path& cache,
+                           const LaterSteps& steps) {
     KELVA_TRY(export_sound_bank(install.root, cache));
     KELVA_TRY_ASSIGN(olvex::import::world_ini::WorldIni worlds, load_world_ini(install.root));
     if (worlds.entries.empty()) return Error("WORLD.INI contains no worlds");
@@ -269,7 +270,7 @@ Status world_export_status(const install::GameInstall& install, const std::files
     for (const auto& world : worlds.entries) {
         const std::string id = std::to_string(world.id);
         const std::filesystem::path scene_path = cache / (id + ".glb");
-        if (auto st = export_world_quiet(install, id, scene_path); !st) {
+        if (auto st = export_world(install, id, scene_path, {}, {}, steps); !st) {
             failures.push_back(fmt::format("world {}: {}", id, st.error().chained()));
             continue;
         }

@@ -127,6 +127,7 @@ void report_referenced_images(const source::OriginalSource& source, const Textur
 
 // --export-all-worlds: the sound bank, every world under its id, and each map
 // stem's first world copied to the stem's names. Prints one line per world.
-kelva_base::Status world_export_status(const install::GameInstall& install, const std::filesystem::path& cache);
+kelva_base::Status world_export_status(const install::GameInstall& install, const std::filesystem::path& cache,
+                                       const LaterSteps& steps = default_later_steps());
 
 }  // namespace kelva_assets::scene
