@@ -55,44 +55,10 @@ std::size_t neversaydie_slot() {
     return static_cast<std::size_t>(std::find(names.begin(), names.end(), "neversaydie") - names.begin());
 }
 
-// Every SYSTEM.INI key the scripts document needs, on top of the sample.
-fx::SectionedIni full_system_ini() {
-    auto ini = fx::system_ini_sample();
-    for (const char* k : {"normal_frame_rate", "max_frame_rate"}) ini.set("system", k, "30");
-    ini.set("system", "min_frame_rate", "10").set("system", "use_smooth_fps", "yes").set("system", "use_smooth_divisor", "no");
-    ini.set("system", "ropes_load", "yes").set("system", "task_system", "yes").set("system", "animation_system", "yes");
-    ini.set("system", "ykd_filename", "SPEECH.YKD").set("system", "item_ini", "ITEM.INI").set("system", "max_active_objects", "4");
-    ini.set("3dmanager", "dummy_manager", "no");
-    for (const char* k : {"convert_static_angles", "disable_slaves", "disable_master_slaves"}) ini.set("debug", k, "no");
-    ini.set("game", "rope_jump_add", "3").set("game", "rope_attach_angle", "1100").set("game", "player_fall_dead_time", "2");
-    ini.set("game", "fall_death_height", "900").set("game", "fall_hurt_height", "400").set("game", "fall_hurt_zap", "5");
-    ini.set("game", "lineup_distance", "40");
-    ini.set("vantle", "front_plane", "100").set("vantle", "back_plane", "40");
-    for (const char* k : {"menu_traverse_delay", "menu_start_x", "menu_start_y", "dialog_max_menu_items",
-                          "dialog_max_dialog_lines", "dialog_max_text_width", "dialog_max_distance"})
-        ini.set("dialog", k, "20");
-    ini.set("dialog", "dialog_print_text", "yes").set("dialog", "dialog_use_speech", "no");
-    for (const char* k : {"offset_pos_x", "offset_pos_y", "offset_pos_z", "offset_angle_x", "offset_angle_y", "offset_angle_z",
-                          "target_offset_x", "target_offset_y", "target_offset_z", "camera_distance",
-                          "camera_min_distance", "max_vel", "obstacle_size", "max_acc", "max_y_vel", "camera_size",
-                          "camera_scape_size"})
-        ini.set("camera", k, "7");
-    for (const char* k : {"glide_x", "glide_y", "glide_z", "glide_angle_x", "glide_angle_y", "glide_angle_z"})
-        ini.set("camera", k, "0.25");
-    for (const char* m : {"camera_combat", "camera_hang", "camera_rope", "camera_rope_above", "camera_rope_below", "camera_debug"}) {
-        for (const char* a : {"x", "y", "z"}) ini.set("camera", std::string(m) + "_angle_offset_" + a, "1");
-        ini.set("camera", std::string(m) + "_distance", "300");
-    }
-    return ini;
-}
+fx::SectionedIni full_system_ini() { return fx::scripts_system_ini(); }
 
 // The sample definitions with reference names the actor-property table knows.
-std::string definitions() {
-    std::string text = fx::sample_kvx_definitions_text();
-    text.replace(text.find("Health"), 6, "parent");
-    text.replace(text.find("Strength"), 8, "GRID");
-    return text;
-}
+std::string definitions() { return fx::scripts_definitions_text(); }
 
 // SWORD's segment header carries the weapon length 1234 at bytes 32..35.
 fx::ByteVec archive() {
