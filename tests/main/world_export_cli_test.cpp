@@ -1,0 +1,58 @@
+// labels: export launch
+// The export jobs of the program on the demo install, with temporary state folders.
+#include <gtest/gtest.h>
+
+#include "fixtures/demo_install.hpp"
+#include "fixtures/tools.hpp"
+
+namespace fs = std::filesystem;
+using kelva_fixtures::CommandResult;
+using kelva_fixtures::TempDir;
+
+namespace {
+
+struct Demo {
+    TempDir state;
+    TempDir store;
+    fs::path install = store / "game";
+
+    explicit Demo(const kelva_fixtures::DemoOptions& options = {}) {
+        EXPECT_TRUE(kelva_fixtures::write_demo_install(install, options));
+    }
+
+    CommandResult run(std::vector<std::string> args) const {
+        args.insert(args.begin(), KELVA_BINARY);
+        args.insert(args.end(), {"--install", install.string()});
+        return kelva_fixtures::run_command(
+            args, {},
+            {"KELVA_LOG", "SALTMERE_DIR", "KELVA_CONFIG_DIR=" + state.path().string(),
+             "KELVA_LOG_DIR=" + (state / "logs").string(), "HOME=" + (state / "home").string(),
+             "XDG_CACHE_HOME=" + (state / "xdg-cache").string(), "XDG_STATE_HOME=" + (state / "xdg-state").string()});
+    }
+};
+
+constexpr const char* kRefused = "scene must be a WORLD.INI ID or an alphanumeric map stem";
+
+}  // namespace
+
+TEST(WorldExportRun, ASettingsSceneThatCouldLeaveTheCacheIsRefusedBeforeAnyExport) {
+    Demo demo;
+    kelva_fixtures::write_file(demo.state / "settings.toml", "scene = \"../x\"\n");
+    auto r = demo.run({"--export-all-worlds"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(kRefused), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(demo.state / "cache" / "sounds")) << "nothing exported";
+
+    // A --scene takes its place: the settings value is never used.
+    auto replaced = demo.run({"--export-scene", "--scene", "1"});
+    EXPECT_EQ(replaced.err.find(kRefused), std::string::npos) << replaced.err;
+}
+
+TEST(WorldExportRun, AllWorldsExportsTheSoundBankFirstAndNamesEachFailedWorld) {
+    Demo demo({.broken_world = true});
+    auto r = demo.run({"--export-all-worlds"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(fs::is_regular_file(demo.state / "cache" / "sounds" / "bank.sounds")) << r.err;
+    // The broken world is named at the end, after the worlds before it.
+    EXPECT_NE(r.err.find("world 3: "), std::string::npos) << r.err;
+}
