@@ -395,3 +395,35 @@ TEST(AllWorlds, NoWorldsIsAnError) {
     ASSERT_FALSE(st);
     EXPECT_EQ(st.error().message(), "WORLD.INI contains no worlds");
 }
+
+TEST(WorldGeometry, SkippedPlacementsAreReportedWithTheAssetTheyNamedFirst) {
+    auto files = kelva_fixtures::demo_install_files({});
+    std::sort(files.begin(), files.end());
+    MemorySource install;
+    for (auto& [name, bytes] : files)
+        if (name != "3dart/MDL0.3D") install.add(name, std::string(bytes.begin(), bytes.end()));
+    Watch watch;
+    const auto source = watch.source(install);
+    ASSERT_TRUE(export_world_geometry(source, "1"));
+    std::vector<ExportDiagnostic> skipped;
+    for (const auto& [seen, d] : watch.diagnostics)
+        if (d.category == "skipped_placement" || d.field.rfind("referenced_by.", 0) == 0) skipped.push_back(d);
+    ASSERT_FALSE(skipped.empty());
+    for (std::size_t i = 0; i < skipped.size(); ++i) {
+        const ExportDiagnostic& d = skipped[i];
+        if (d.category == "referenced_asset") {
+            // The pair's second record follows at once, naming the same placement.
+            ASSERT_LT(i + 1, skipped.size());
+            const ExportDiagnostic& next = skipped[i + 1];
+            EXPECT_EQ(next.category, "skipped_placement");
+            EXPECT_EQ(d.field, "referenced_by.maps/ISLAND.KVX." + next.field);
+            EXPECT_EQ(d.reason, next.reason);
+            EXPECT_EQ(d.count, 1u);
+        } else {
+            EXPECT_EQ(d.file, "maps/ISLAND.KVX");
+            EXPECT_GE(d.count, 1u);
+        }
+    }
+    EXPECT_EQ(skipped.front().category, "referenced_asset");
+    EXPECT_EQ(skipped.front().file, "MDL0") << skipped.front().reason;
+}
