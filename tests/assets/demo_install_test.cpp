@@ -38,3 +38,22 @@ TEST(DemoInstall, SameOptionsSameBytesAndANonEmptyFolderIsRefused) {
     ASSERT_FALSE(st);
     EXPECT_EQ(kelva_fixtures::read_file(dir / "game" / "mine.txt"), "keep");
 }
+
+TEST(DemoInstall, TheToolWritesOnlyFoldersItMade) {
+    const std::string tool = std::string(KELVA_BINARY_DIR) + "/make-demo-install";
+    if (!std::filesystem::exists(tool)) GTEST_SKIP() << "make-demo-install is not built";
+    kelva_fixtures::TempDir dir;
+    kelva_fixtures::write_file(dir / "theirs" / "save.dat", "precious");
+    auto refused = kelva_fixtures::run_command({tool, (dir / "theirs").string()});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("is not empty and was not made by this tool"), std::string::npos) << refused.err;
+    EXPECT_EQ(kelva_fixtures::read_file(dir / "theirs" / "save.dat"), "precious");
+
+    // Its own folder is written afresh, stray files and all.
+    ASSERT_EQ(kelva_fixtures::run_command({tool, (dir / "demo").string()}).status, 0);
+    kelva_fixtures::write_file(dir / "demo" / "stray.txt", "x");
+    ASSERT_EQ(kelva_fixtures::run_command({tool, (dir / "demo").string()}).status, 0);
+    EXPECT_FALSE(std::filesystem::exists(dir / "demo" / "stray.txt"));
+    for (const auto& [path, bytes] : kelva_fixtures::demo_install_files({}))
+        EXPECT_EQ(kelva_fixtures::read_file(dir / "demo" / path), std::string(bytes.begin(), bytes.end())) << path;
+}
