@@ -60,16 +60,21 @@ std::string with_extension(std::string_view scene_file, const char* extension) {
 // it was given), or fails when it is the chosen one.
 LaterSteps writing_steps(int failing = 0) {
     LaterSteps steps;
+    using kelva_assets::animation_export::AnimationExportResult;
     steps.animations = [failing](const kelva_assets::source::OriginalSource&, const WorldGeometry& g,
-                                 std::string_view scene, kelva_assets::source::ExportOutput& out) -> kelva_base::Status {
+                                 std::string_view scene,
+                                 kelva_assets::source::ExportOutput& out) -> kelva_base::Result<AnimationExportResult> {
         if (failing == 2) return kelva_base::Error("animations failed");
         KELVA_TRY(write_text(out, with_extension(scene, ".scripts"), "scripts of " + std::to_string(g.world.id)));
-        return write_text(out, with_extension(scene, ".animations"), "animations of " + std::to_string(g.world.id));
+        KELVA_TRY(write_text(out, with_extension(scene, ".animations"), "animations of " + std::to_string(g.world.id)));
+        return AnimationExportResult{"fxart/ISLAND.ROB", {"SWORD"}};
     };
-    steps.actor_models = [failing](const kelva_assets::source::OriginalSource&, WorldGeometry&, std::string_view scene,
+    steps.actor_models = [failing](const kelva_assets::source::OriginalSource&, WorldGeometry&,
+                                   const AnimationExportResult& scripts, std::string_view scene,
                                    kelva_assets::source::ExportOutput& out)
         -> kelva_base::Result<std::map<std::string, float>> {
         if (failing == 3) return kelva_base::Error("actor models failed");
+        if (scripts.weapon_archive != "fxart/ISLAND.ROB") return kelva_base::Error("weapon archive not handed on");
         KELVA_TRY(write_text(out, with_extension(scene, ".player-models") + "/PLAYER.glb", "model"));
         return std::map<std::string, float>{{"PLAYER", 1.5f}};
     };

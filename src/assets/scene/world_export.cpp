@@ -76,10 +76,13 @@ std::optional<std::uint16_t> bank_number(std::string_view name) {
 
 LaterSteps default_later_steps() {
     LaterSteps steps;
+    // The Animations step's model look-ups come with the actor models; until then it cannot run.
     steps.animations = [](const source::OriginalSource&, const WorldGeometry&, std::string_view,
-                          source::ExportOutput&) -> Status { return step_unavailable("Animations"); };
-    steps.actor_models = [](const source::OriginalSource&, WorldGeometry&, std::string_view,
-                            source::ExportOutput&) -> Result<std::map<std::string, float>> {
+                          source::ExportOutput&) -> Result<animation_export::AnimationExportResult> {
+        return step_unavailable("Animations");
+    };
+    steps.actor_models = [](const source::OriginalSource&, WorldGeometry&, const animation_export::AnimationExportResult&,
+                            std::string_view, source::ExportOutput&) -> Result<std::map<std::string, float>> {
         return step_unavailable("Actor models");
     };
     steps.environment = [](const source::OriginalSource&, const WorldGeometry&, std::string_view,
@@ -96,10 +99,11 @@ Status export_driver(const source::OriginalSource& source, std::string_view worl
     announce(0);
     KELVA_TRY_ASSIGN(WorldGeometry geometry, export_world_geometry(source, world));
     announce(1);
-    KELVA_TRY(steps.animations(source, geometry, scene_file, output));
+    KELVA_TRY_ASSIGN(const animation_export::AnimationExportResult scripts,
+                     steps.animations(source, geometry, scene_file, output));
     announce(2);
     using Radii = std::map<std::string, float>;
-    KELVA_TRY_ASSIGN(Radii radii, steps.actor_models(source, geometry, scene_file, output));
+    KELVA_TRY_ASSIGN(Radii radii, steps.actor_models(source, geometry, scripts, scene_file, output));
     // The actor models may have used images the scene did not.
     report_referenced_images(source, *geometry.textures);
     announce(3);

@@ -16,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "assets/animation_export/export.hpp"
 #include "assets/source/art_sources.hpp"
 #include "assets/source/cache_output.hpp"
 #include "assets/source/install_index.hpp"
@@ -81,11 +82,14 @@ struct WorldGeometry {
 // The export steps after the world geometry, in driver order. A step whose
 // builder this program does not have fails with a message saying so.
 struct LaterSteps {
-    std::function<kelva_base::Status(const source::OriginalSource&, const WorldGeometry&, std::string_view scene_file,
-                                     source::ExportOutput&)>
+    // Writes the scripts and animations documents; hands on the weapon archive path and weapon model names.
+    std::function<kelva_base::Result<animation_export::AnimationExportResult>(
+        const source::OriginalSource&, const WorldGeometry&, std::string_view scene_file, source::ExportOutput&)>
         animations;
-    std::function<kelva_base::Result<std::map<std::string, float>>(const source::OriginalSource&, WorldGeometry&,
-                                                                   std::string_view scene_file, source::ExportOutput&)>
+    // Writes the actor model files; returns each model's radius.
+    std::function<kelva_base::Result<std::map<std::string, float>>(
+        const source::OriginalSource&, WorldGeometry&, const animation_export::AnimationExportResult&,
+        std::string_view scene_file, source::ExportOutput&)>
         actor_models;
     std::function<kelva_base::Status(const source::OriginalSource&, const WorldGeometry&, std::string_view scene_file,
                                      source::ExportOutput&)>
