@@ -11,6 +11,7 @@
 #include "assets/source/install_texts.hpp"
 #include "assets/weapon_geometry/weapons.hpp"
 #include "engine/log.hpp"
+#include "formats/import/ini_text.hpp"
 #include "formats/import/kvx/kvx_metadata.hpp"
 
 namespace kelva_assets::animation_export {
@@ -49,15 +50,6 @@ void set_sorted(json::Value& object, std::string_view key, json::Value value) {
     object.set(key, std::move(value));
     auto& members = object.as_object();
     std::stable_sort(members.begin(), members.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-}
-
-bool equals_nocase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-        if (fold(a[i]) != fold(b[i])) return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -109,7 +101,7 @@ Result<AnimationExportResult> export_animations(const kvx::KvxMap& map, const st
     const weapon_geometry::RegistryLookup archive_bytes = [&](std::string_view path) {
         weapon_geometry::ArchiveLookup out;
         for (const auto& [name, entry] : registry.entries) {
-            if (!equals_nocase(entry.path.generic_string(), path)) continue;
+            if (!olvex::import::ini_text::equals_ascii_nocase(entry.path.generic_string(), path)) continue;
             if (!entry.bytes) {
                 out.state = weapon_geometry::ArchiveLookup::State::NoBytes;
                 continue;
