@@ -432,3 +432,28 @@ TEST(WorldGeometry, SkippedPlacementsAreReportedWithTheAssetTheyNamedFirst) {
     EXPECT_EQ(skipped.front().category, "referenced_asset");
     EXPECT_EQ(skipped.front().file, "MDL0") << skipped.front().reason;
 }
+
+TEST(AllWorlds, WorldsAfterAFailedOneAreStillExportedAndAliased) {
+    TempDir dir;
+    const fs::path game = dir / "game";
+    ASSERT_TRUE(kelva_fixtures::write_demo_install(game, {.terrain = false}));
+    kelva_fixtures::write_file(game / "maps" / "BROKEN.KVX", "not a map");
+    kelva_fixtures::write_file(game / "WORLD.INI",
+                               "[worlds]\nworld_map[0]=BROKEN.KVX\nworld_palette[0]=SALTMERE.COL\n"
+                               "world_map[1]=ISLAND.KVX\nworld_palette[1]=SALTMERE.COL\n"
+                               "world_map[5]=broken.kvx\nworld_palette[5]=SALTMERE.COL\n");
+    const fs::path cache = dir / "cache";
+    testing::internal::CaptureStdout();
+    auto st = world_export_status(kelva_assets::install::GameInstall{game}, cache, writing_steps());
+    const std::string printed = testing::internal::GetCapturedStdout();
+    ASSERT_FALSE(st);
+    const std::string text = st.error().message();
+    // One line per failed world, in world order.
+    const auto cut = text.find('\n');
+    ASSERT_NE(cut, std::string::npos) << text;
+    EXPECT_EQ(text.rfind("world 0: ", 0), 0u) << text;
+    EXPECT_EQ(text.substr(cut + 1).rfind("world 5: ", 0), 0u) << text;
+    EXPECT_EQ(printed, "world 1: ISLAND.KVX -> " + (cache / "1.glb").string() + "\n");
+    EXPECT_TRUE(fs::is_regular_file(cache / "ISLAND.glb"));
+    EXPECT_FALSE(fs::exists(cache / "0.glb"));
+}
