@@ -12,6 +12,7 @@
 #include "app/process.hpp"
 #include "assets/disc/music.hpp"
 #include "assets/scene/world_export.hpp"
+#include "assets/startup/movies.hpp"
 #include "assets/source/cache_output.hpp"
 #include "base/json.hpp"
 #include "main/session/slots.hpp"
@@ -109,8 +110,14 @@ Status run_modes(const Args& args) {
         return kelva_assets::scene::export_world_quiet(*choices.install, settings.scene,
                                                        cache / (settings.scene + ".glb"));
     }
-    // Its first step, the movie export, is not part of this build yet.
-    if (args.export_startup) return not_available("exporting the start-up content");
+    if (args.export_startup) {
+        // In order: movies, menu book, HUD and logbook, the new game's world, start-up art.
+        // The first failure ends the job.
+        const std::filesystem::path cache = kelva_app::local_state_cache_dir();
+        KELVA_TRY(kelva_assets::startup::export_movies(*choices.install, cache));
+        // The menu book export, which the rest reads back, is not part of this build yet.
+        return not_available("exporting the menu book");
+    }
     if (args.export_all_worlds)
         return kelva_assets::scene::world_export_status(*choices.install, kelva_app::local_state_cache_dir());
 

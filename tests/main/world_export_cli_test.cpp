@@ -56,3 +56,12 @@ TEST(WorldExportRun, AllWorldsExportsTheSoundBankFirstAndNamesEachFailedWorld) {
     // The broken world is named at the end, after the worlds before it.
     EXPECT_NE(r.err.find("world 3: "), std::string::npos) << r.err;
 }
+
+TEST(WorldExportRun, StartupRunsTheMoviesFirstAndStopsAtTheFirstStepItCannotDo) {
+    Demo demo;
+    auto r = demo.run({"--export-startup"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(fs::is_directory(demo.state / "cache" / "movies")) << r.err;
+    EXPECT_NE(r.err.find("Error: exporting the menu book is not available yet"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(demo.state / "cache" / "1.glb"));
+}
