@@ -457,3 +457,24 @@ TEST(AllWorlds, WorldsAfterAFailedOneAreStillExportedAndAliased) {
     EXPECT_TRUE(fs::is_regular_file(cache / "ISLAND.glb"));
     EXPECT_FALSE(fs::exists(cache / "0.glb"));
 }
+
+TEST(WorldExportDriver, TheEnvironmentAndPlayerStepsRunOnTheDemoWorld) {
+    const MemorySource install = demo_source({.second_world = true});
+    for (const char* world : {"1", "2"}) {  // with and without terrain
+        LaterSteps steps = default_later_steps();
+        const LaterSteps stand_ins = writing_steps();
+        steps.animations = stand_ins.animations;
+        steps.actor_models = stand_ins.actor_models;
+        Watch watch;
+        const auto source = watch.source(install);
+        MemoryOutput out;
+        auto st = export_driver(source, world, std::string(world) + ".glb", out, steps);
+        ASSERT_TRUE(st) << world << ": " << st.error().chained();
+        EXPECT_EQ(watch.reports, first_reports(7));
+        for (const char* ext : {".environment", ".player"}) {
+            const std::string text = out.files.at(world + std::string(ext));
+            EXPECT_EQ(text.front(), '{') << world << ext;
+        }
+        EXPECT_EQ(out.written.back(), world + std::string(".glb"));
+    }
+}

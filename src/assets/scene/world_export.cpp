@@ -5,6 +5,8 @@
 
 #include <fmt/core.h>
 
+#include "assets/environment/step.hpp"
+#include "assets/player_export/player_inputs.hpp"
 #include "assets/scene/sound_cache.hpp"
 #include "assets/scene/world_list.hpp"
 #include "engine/log.hpp"
@@ -85,10 +87,29 @@ LaterSteps default_later_steps() {
                             std::string_view, source::ExportOutput&) -> Result<std::map<std::string, float>> {
         return step_unavailable("Actor models");
     };
-    steps.environment = [](const source::OriginalSource&, const WorldGeometry&, std::string_view,
-                           source::ExportOutput&) -> Status { return step_unavailable("Environment"); };
-    steps.player = [](const source::OriginalSource&, const WorldGeometry&, const std::map<std::string, float>&,
-                      std::string_view, source::ExportOutput&) -> Status { return step_unavailable("Player inputs"); };
+    steps.environment = [](const source::OriginalSource& source, const WorldGeometry& geometry,
+                           std::string_view scene_file, source::ExportOutput& output) -> Status {
+        environment::EnvironmentInputs inputs;
+        inputs.id = geometry.world.id;
+        inputs.map = geometry.world.map;
+        inputs.world = geometry.world.world;
+        inputs.palette = geometry.palette.flat();
+        inputs.terrain = geometry.terrain ? &*geometry.terrain : nullptr;
+        inputs.map_records = &geometry.map.map;
+        return environment::export_environment(source, inputs, std::filesystem::path(scene_file).stem().string(),
+                                               output);
+    };
+    steps.player = [](const source::OriginalSource& source, const WorldGeometry& geometry,
+                      const std::map<std::string, float>& radii, std::string_view scene_file,
+                      source::ExportOutput& output) -> Status {
+        player_export::PlayerInputs inputs;
+        inputs.world = geometry.world.id;
+        inputs.map = &geometry.map.map;
+        inputs.terrain = geometry.terrain ? &*geometry.terrain : nullptr;
+        inputs.registry = &geometry.registry;
+        inputs.model_radii = radii;
+        return player_export::export_player_inputs(source, inputs, scene_file, output);
+    };
     return steps;
 }
 
