@@ -29,7 +29,8 @@
 // whose kind is given by `index(v)` / `select(v, i)`. `string_tag_only = true`
 // refuses a variant position as the tag even inside a buffered copy.
 // field_as<W>(key, &C::member) reads and writes a member as W (e.g. an 8-bit
-// index kept in a 16-bit member).
+// index kept in a 16-bit member). checked<S>(key, &C::member, fn) reads an S and
+// makes the member with fn, whose refusal ends the read with a position.
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -94,14 +95,24 @@ enum class Presence : std::uint8_t { Required, Optional, Defaulted };
 
 // W is the type the field has in the document when it differs from the member's
 // (a narrower integer range, e.g. an 8-bit index kept in a 16-bit member).
-template <class C, class M, class D, class W = M>
+template <class C, class M, class D, class W = M, class K = std::nullptr_t>
 struct FieldDesc {
     using wire = W;
+    using checker = K;
     std::string_view key;
     M C::*member;
     D make_default;
     Presence presence;
     bool omit_when_absent = false;  // written only when the optional holds a value
+    K check{};
+};
+
+// The check of a checked field: reads an S, hands it to fn, which returns the
+// member's value or the error that ends the read.
+template <class S, class Fn>
+struct FieldCheck {
+    using source = S;
+    Fn fn;
 };
 
 template <class T>
@@ -126,6 +137,15 @@ template <class C, class M>
 constexpr auto omitted_when_absent(std::string_view key, M C::*member) {
     static_assert(is_optional_v<M>, "only an optional member can be left out");
     return FieldDesc<C, M, std::nullptr_t>{key, member, nullptr, Presence::Optional, true};
+}
+
+// A required field read as S and checked at once: check(S&&) gives the member's
+// value or an error whose message fails the read at the value's last byte.
+// The member is written as it stands.
+template <class S, class C, class M, class Fn>
+constexpr auto checked(std::string_view key, M C::*member, Fn check) {
+    return FieldDesc<C, M, std::nullptr_t, M, FieldCheck<S, Fn>>{
+        .key = key, .member = member, .make_default = nullptr, .presence = Presence::Required, .check = {check}};
 }
 
 // A field that takes make_default() when absent (object form) or cut off (array form).
@@ -647,7 +667,14 @@ bool read_field(Src& s, T& out) {
     constexpr const auto& f = std::get<I>(D::fields);
     using F = std::remove_cvref_t<decltype(f)>;
     using M = std::remove_cvref_t<decltype(out.*(f.member))>;
-    if constexpr (std::is_same_v<typename F::wire, M>) {
+    if constexpr (!std::is_same_v<typename F::checker, std::nullptr_t>) {
+        typename F::checker::source source{};
+        if (!read(s, source)) return false;
+        auto value = f.check.fn(std::move(source));
+        if (!value) return s.fail(value.error().message());
+        out.*(f.member) = std::move(value).value();
+        return true;
+    } else if constexpr (std::is_same_v<typename F::wire, M>) {
         return read(s, out.*(f.member));
     } else {
         typename F::wire w{};

@@ -185,8 +185,8 @@ TEST(SoundJson, EffectAndSurfaceTableForms) {
     const std::string text = kelva_base::json::to_compact(table);
     EXPECT_EQ(text.substr(0, 8), "[[7,7,7,");
     EXPECT_EQ(text.find(' '), std::string::npos);
-    EXPECT_EQ(*kelva_base::json::read_document<s::SurfaceSounds>(text), table);
-    auto short_table = kelva_base::json::read_document<s::SurfaceSounds>("[[1,2]]");
+    EXPECT_EQ(*s::validate_surface_sounds(*kelva_base::json::read_document<std::vector<s::SurfaceRow>>(text)), table);
+    auto short_table = s::validate_surface_sounds(*kelva_base::json::read_document<std::vector<s::SurfaceRow>>("[[1,2]]"));
     ASSERT_FALSE(short_table);
     EXPECT_NE(short_table.error().message().find("expected 12 rows; re-export sound assets"), std::string::npos);
 }

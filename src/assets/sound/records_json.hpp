@@ -21,19 +21,11 @@ struct Record<kelva_assets::sound::SoundEffect> {
                                                    field("base_volume", &T::base_volume));
 };
 
-// Rows of numbers; reading checks the shape.
+// Rows of numbers. Only a checked field reads the table (the bank's), since
+// the shape check alone makes one.
 template <>
 struct Codec<kelva_assets::sound::SurfaceSounds> {
     using T = kelva_assets::sound::SurfaceSounds;
-    template <class Src>
-    static bool read(Src& s, T& out) {
-        std::vector<kelva_assets::sound::SurfaceRow> rows;
-        if (!json::read(s, rows)) return false;
-        auto table = kelva_assets::sound::validate_surface_sounds(std::move(rows));
-        if (!table) return s.fail(table.error().message());
-        out = std::move(table).value();
-        return true;
-    }
     static void write(Writer& w, const T& v) { json::write(w, v.rows()); }
     static Value to_value(const T& v) { return json::to_value(v.rows()); }
 };
@@ -71,7 +63,9 @@ struct Record<kelva_assets::sound::SoundBank> {
     using T = kelva_assets::sound::SoundBank;
     static constexpr std::string_view name = "SoundBank";
     static constexpr auto fields = std::make_tuple(
-        field("effects", &T::effects), field("surface_sounds", &T::surface_sounds),
+        field("effects", &T::effects),
+        checked<std::vector<kelva_assets::sound::SurfaceRow>>("surface_sounds", &T::surface_sounds,
+                                                              kelva_assets::sound::validate_surface_sounds),
         defaulted("music", &T::music, [] { return std::optional<kelva_assets::disc::MusicSettings>{}; }),
         field("enabled", &T::enabled), field("speech", &T::speech), field("subtitles", &T::subtitles),
         field("master_volume", &T::master_volume), field("sound_distance", &T::sound_distance));
