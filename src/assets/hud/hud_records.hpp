@@ -119,10 +119,16 @@ struct Record<kelva_assets::hud::InventoryItem> {
         field("player_max", &T::player_max), field("hidden", &T::hidden), field("flags", &T::flags),
         field("required_items", &T::required_items), field("drop_add_items", &T::drop_add_items),
         field("add_items", &T::add_items), field("remove_drop_items", &T::remove_drop_items),
-        field("item_type", &T::item_type), field("use_script", &T::use_script),
-        field("script_instances", &T::script_instances), field("drop_use_items", &T::drop_use_items),
-        field("hand_model", &T::hand_model), field("inventory_model", &T::inventory_model),
-        field("inventory_extents", &T::inventory_extents), field("description", &T::description));
+        // Members from here on came later: an older document (or a shorter array) leaves them out.
+        defaulted("item_type", &T::item_type, [] { return std::uint32_t{0}; }),
+        defaulted("use_script", &T::use_script, [] { return std::optional<std::string>{}; }),
+        defaulted("script_instances", &T::script_instances, [] { return std::int32_t{0}; }),
+        defaulted("drop_use_items", &T::drop_use_items, [] { return std::vector<std::uint16_t>{}; }),
+        defaulted("hand_model", &T::hand_model, [] { return kelva_assets::hud::ItemModel{kelva_assets::hud::Unexported{}}; }),
+        defaulted("inventory_model", &T::inventory_model,
+                  [] { return kelva_assets::hud::ItemModel{kelva_assets::hud::Unexported{}}; }),
+        defaulted("inventory_extents", &T::inventory_extents, [] { return std::optional<std::array<std::int32_t, 3>>{}; }),
+        defaulted("description", &T::description, [] { return std::optional<std::string>{}; }));
 };
 
 template <>
@@ -158,6 +164,8 @@ struct kelva_base::json::Record<kelva_assets::hud::HudAsset> {
         field("start_items", &T::start_items), field("items", &T::items), field("selected", &T::selected),
         field("bindings", &T::bindings), field("font", &T::font), field("text_alpha", &T::text_alpha),
         field("player_text_alpha", &T::player_text_alpha), field("used_text_alpha", &T::used_text_alpha),
-        field("torch_time", &T::torch_time), field("inventory_screen", &T::inventory_screen),
-        field("island_map", &T::island_map));
+        // Absent torch time is none; an absent island map is a zero map without cross frames (null is refused).
+        defaulted("torch_time", &T::torch_time, [] { return std::optional<std::int32_t>{}; }),
+        field("inventory_screen", &T::inventory_screen),
+        defaulted("island_map", &T::island_map, [] { return kelva_assets::hud::IslandMapArtwork{}; }));
 };
