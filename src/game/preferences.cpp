@@ -1,8 +1,7 @@
 #include "game/preferences.hpp"
 
-#include <limits>
-
 #include "base/json.hpp"
+#include "base/json_record.hpp"
 #include "game/local_files.hpp"
 
 namespace kelva_game::preferences {
@@ -39,65 +38,10 @@ std::string menu_preferences_json(const MenuPreferences& preferences) {
     return w.take();
 }
 
-namespace {
-
-std::optional<std::int64_t> integer_of(const json::Value& value) {
-    if (!value.is_number()) return std::nullopt;
-    const auto& n = value.as_number();
-    if (n.kind == json::Number::Kind::I64) return n.i;
-    if (n.kind == json::Number::Kind::U64 && n.u <= std::uint64_t(std::numeric_limits<std::int64_t>::max()))
-        return std::int64_t(n.u);
-    return std::nullopt;
-}
-
-bool parse_i32(std::string_view text, std::int32_t& out) {
-    if (text.empty() || text.size() > 11) return false;
-    std::size_t i = 0;
-    const bool negative = text[0] == '-';
-    if (negative) i = 1;
-    if (i == text.size()) return false;
-    std::int64_t value = 0;
-    for (; i < text.size(); ++i) {
-        if (text[i] < '0' || text[i] > '9') return false;
-        value = value * 10 + (text[i] - '0');
-    }
-    if (negative) value = -value;
-    if (value < std::numeric_limits<std::int32_t>::min() || value > std::numeric_limits<std::int32_t>::max())
-        return false;
-    out = std::int32_t(value);
-    return true;
-}
-
-}  // namespace
-
 Result<MenuPreferences> parse_menu_preferences_json(std::string_view text) {
-    auto parsed = json::parse_ordered(text);
-    if (!parsed) return parsed.error().to_error();
-    const json::Value& root = parsed.value();
-    if (!root.is_object()) return Error("menu preferences must be a JSON object");
-    MenuPreferences out;
-    const json::Value* values = root.find("values");
-    if (!values) return Error("missing field `values`");
-    if (!values->is_object()) return Error("`values` must be an object");
-    for (const auto& [key, value] : values->as_object()) {
-        std::int32_t action = 0;
-        if (!parse_i32(key, action)) return Error("invalid action number \"" + key + "\"");
-        const auto number = integer_of(value);
-        if (!number || *number < std::numeric_limits<std::int32_t>::min() ||
-            *number > std::numeric_limits<std::int32_t>::max())
-            return Error("action " + key + " needs a 32-bit integer value");
-        out.values[action] = std::int32_t(*number);
-    }
-    const json::Value* bindings = root.find("bindings");
-    if (!bindings) return Error("missing field `bindings`");
-    if (!bindings->is_array() || bindings->as_array().size() != out.bindings.size())
-        return Error("`bindings` must be an array of 15 numbers");
-    for (std::size_t i = 0; i < out.bindings.size(); ++i) {
-        const auto number = integer_of(bindings->as_array()[i]);
-        if (!number || *number < 0 || *number > 255) return Error("`bindings` must hold numbers 0 to 255");
-        out.bindings[i] = std::uint8_t(*number);
-    }
-    return out;
+    auto record = json::read_document<MenuPreferences>(text);
+    if (!record) return record.error().to_error();
+    return std::move(record).value();
 }
 
 std::filesystem::path FolderPreferenceStore::path_of(PreferenceKind kind) const {

@@ -183,7 +183,11 @@ TEST(Preferences, LoadFailuresMakeTheMenuUnavailable) {
         {"invalid record", menu_preferences_json(six), std::nullopt,
          "local menu preferences: menu preferences: expected five settings"},
         {"short bindings", std::string(R"({"values":{},"bindings":[1]})"), std::nullopt,
-         "local menu preferences: `bindings` must be an array of 15 numbers"},
+         "local menu preferences: invalid length 1, expected an array of length 15 at line 1 column 26"},
+        {"empty file", std::string(), std::nullopt,
+         "local menu preferences: EOF while parsing a value at line 1 column 0"},
+        {"code above a byte", std::string(R"({"values":{},"bindings":[256,0,0,0,0,0,0,0,0,0,0,0,0,0,0]})"), std::nullopt,
+         "local menu preferences: invalid value: integer `256`, expected u8 at line 1 column 28"},
         {"read failure", std::nullopt, std::string("reading menu.json: denied"),
          "local menu preferences: reading menu.json: denied"},
     };
