@@ -13,4 +13,8 @@ kelva_base::Status ConsoleArtwork::validate() const {
     return {};
 }
 
+kelva_base::json::Result<ConsoleArtwork> read_console_artwork(std::string_view bytes) {
+    return kelva_base::json::read_document<ConsoleArtwork>(bytes);
+}
+
 }  // namespace kelva_assets::console

@@ -25,6 +25,9 @@ struct ConsoleArtwork {
     bool operator==(const ConsoleArtwork&) const = default;
 };
 
+// The whole document's bytes as one record; the loader validates it after.
+kelva_base::json::Result<ConsoleArtwork> read_console_artwork(std::string_view bytes);
+
 }  // namespace kelva_assets::console
 
 template <>
