@@ -3,6 +3,7 @@
 // both forms, the item model reference.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <tuple>
 
 #include "assets/hud/hud_records.hpp"
@@ -236,6 +237,76 @@ TEST(InventoryItemRecord, ModelReference) {
     for (const auto& c : cases) {
         auto r = json::read_document<hud::ItemModel>(c.text);
         EXPECT_EQ(r ? shown(*r) : r.error().text(), c.expected) << c.text;
+    }
+}
+
+// Random fully populated documents: written, read back equal, rewritten the
+// same; the array form (records nested positionally too) reads equal.
+TEST(HudDocument, RandomDocumentsRoundTrip) {
+    std::mt19937_64 rng(23);
+    const auto u = [&](std::uint64_t max) { return std::uniform_int_distribution<std::uint64_t>(0, max)(rng); };
+    const auto i32 = [&] { return static_cast<std::int32_t>(static_cast<std::uint32_t>(u(0xFFFFFFFFu))); };
+    const auto u16 = [&] { return static_cast<std::uint16_t>(u(65535)); };
+    const auto text = [&] {
+        static const std::string pieces[] = {"a", "\"", "\\", "\n", "\x01", "é", "𝄞", "/"};
+        std::string out;
+        for (auto n = u(4); n > 0; --n) out += pieces[u(std::size(pieces) - 1)];
+        return out;
+    };
+    const auto model = [&]() -> hud::ItemModel {
+        switch (u(2)) {
+            case 0: return hud::Unexported{};
+            case 1: return hud::Absent{};
+            default: return text();
+        }
+    };
+    for (int round = 0; round < 25; ++round) {
+        hud::HudAsset h;
+        for (auto n = u(3); n > 0; --n) h.labels[text()] = text();
+        h.candle_mode = std::uint8_t(u(255));
+        h.candle = {i32(), i32()};
+        h.candle_size = {u16(), u16()};
+        h.override_ticks = std::uint32_t(u(0xFFFFFFFFu));
+        for (auto n = u(3); n > 0; --n) h.world_compass[std::uint32_t(u(0xFFFFFFFFu))] = i32();
+        h.powerup_slots = {{{i32(), i32()}, {i32(), i32()}}};
+        for (auto n = u(3); n > 0; --n) h.powerup_sizes.push_back({u16(), u16()});
+        h.walk_mode = u(1);
+        h.auto_defend = u(1);
+        h.notices = {{{text(), text()}, {text(), text()}}};
+        for (auto n = u(3); n > 0; --n) {
+            hud::InventoryItem item{u(1) == 1, std::uint32_t(u(0xFFFFFFFFu)), 7, 9, u(1) == 1, std::uint32_t(u(255)),
+                                    {u16()}, {}, {u16(), u16()}, {}, std::uint32_t(u(3)), std::nullopt, i32(), {u16()},
+                                    model(), model(), std::nullopt, std::nullopt};
+            if (u(1)) item.use_script = text();
+            if (u(1)) item.inventory_extents = std::array<std::int32_t, 3>{i32(), i32(), i32()};
+            if (u(1)) item.description = text();
+            h.inventory[u16()] = item;
+        }
+        for (auto n = u(3); n > 0; --n) h.start_items.push_back(u16());
+        for (auto n = u(3); n > 0; --n) {
+            hud::HudItem item{u16(), u16(), std::uint32_t(u(0xFFFFFFFFu)), {u16(), u16()}, std::nullopt, std::nullopt};
+            if (u(1)) item.selected_size = hud::Size{u16(), u16()};
+            if (u(1)) item.name = text();
+            h.items.push_back(item);
+        }
+        if (u(1)) h.selected = u16();
+        for (auto& b : h.bindings) b = std::uint8_t(u(255));
+        h.font.start = u16();
+        h.font.glyphs.push_back({u(1) == 1, 1, 1, {std::int16_t(u16()), 3}, {std::uint8_t(u(255))}});
+        h.font.palette.push_back({1, 2, 3});
+        h.text_alpha = {std::uint8_t(u(255)), std::uint8_t(u(255))};
+        if (u(1)) h.torch_time = i32();
+        h.inventory_screen = {{{u16(), u16()}, {u16(), u16()}, {u16(), u16()}}};
+        h.island_map = hud::IslandMapArtwork{{u16(), u16()}, {{u16(), u16()}}};
+
+        const std::string written = json::to_compact(h);
+        auto back = json::read_document<hud::HudAsset>(written);
+        ASSERT_TRUE(back) << back.error().text() << "\n" << written;
+        EXPECT_EQ(*back, h);
+        EXPECT_EQ(json::to_compact(*back), written);
+        auto positional = json::read_document<hud::HudAsset>(kelva_fixtures::array_form(h));
+        ASSERT_TRUE(positional) << positional.error().text();
+        EXPECT_EQ(*positional, h);
     }
 }
 
