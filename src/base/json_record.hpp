@@ -1891,7 +1891,7 @@ Value to_value(const T& v, std::pmr::memory_resource* arena) {
         m.reserve(v.size());
         if constexpr (std::is_same_v<K, std::string>) {
             // Text keys of a std::map already stand in byte order.
-            for (const auto& [k, e] : v) emplace_member(m, k, [&] { return to_value(e, arena); });
+            for (const auto& kv : v) emplace_member(m, kv.first, [&] { return to_value(kv.second, arena); });
         } else {
             // Number keys sort as their decimal texts ("10" before "2"): order the
             // texts first, then build each value once in its place.
