@@ -159,16 +159,19 @@ TEST(WorldExportDriver, AFailureAtStepNLeavesNReportsTheEarlierFilesAndNoScene) 
     }
 }
 
-TEST(WorldExportDriver, StepsThisBuildLacksFailByName) {
+TEST(WorldExportDriver, TheBuiltStepsWriteEveryOutputWithTheSceneLast) {
     const MemorySource install = demo_source();
     Watch watch;
     const auto source = watch.source(install);
     MemoryOutput out;
     auto st = export_driver(source, "1", "1.glb", out);
-    ASSERT_FALSE(st);
-    EXPECT_EQ(st.error().message(), "the Animations export step is not available in this build");
-    EXPECT_EQ(watch.reports, first_reports(2));
-    EXPECT_TRUE(out.files.empty());
+    ASSERT_TRUE(st) << st.error().chained();
+    for (const char* file : {"1.scripts", "1.animations", "1.environment", "1.player", "1.glb"})
+        EXPECT_TRUE(out.files.contains(file)) << file;
+    EXPECT_TRUE(std::any_of(out.files.begin(), out.files.end(),
+                            [](const auto& f) { return f.first.starts_with("1.player-models/"); }));
+    ASSERT_FALSE(out.written.empty());
+    EXPECT_EQ(out.written.back(), "1.glb");
 }
 
 TEST(WorldExportDriver, ReferencedImagesAreReportedInOrderAfterTheSceneAndAgainAfterTheActorModels) {

@@ -65,3 +65,14 @@ TEST(WorldExportRun, StartupRunsTheMoviesFirstAndStopsAtTheFirstStepItCannotDo) 
     EXPECT_NE(r.err.find("Error: exporting the menu book is not available yet"), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(demo.state / "cache" / "1.glb"));
 }
+
+TEST(WorldExportRun, ExportSceneWritesTheSceneAndEveryDocumentBesideIt) {
+    Demo demo;
+    auto r = demo.run({"--export-scene", "--scene", "1"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const fs::path cache = demo.state / "cache";
+    for (const char* file : {"1.glb", "1.scripts", "1.animations", "1.environment", "1.player"})
+        EXPECT_TRUE(fs::is_regular_file(cache / file)) << file << "\n" << r.err;
+    ASSERT_TRUE(fs::is_directory(cache / "1.player-models")) << r.err;
+    EXPECT_FALSE(fs::is_empty(cache / "1.player-models"));
+}

@@ -6,6 +6,8 @@
 #include <fmt/core.h>
 
 #include "assets/environment/step.hpp"
+#include "assets/animation_export/model_lookup.hpp"
+#include "assets/player_export/actor_model_files.hpp"
 #include "assets/player_export/player_inputs.hpp"
 #include "assets/scene/sound_cache.hpp"
 #include "assets/scene/world_list.hpp"
@@ -53,10 +55,6 @@ std::string sibling(std::string_view scene_file, std::string_view extension) {
     return std::filesystem::path(scene_file).replace_extension(extension).generic_string();
 }
 
-Error step_unavailable(std::string_view step) {
-    return Error(fmt::format("the {} export step is not available in this build", step));
-}
-
 // Bank number of a "TEXQVB.nnn" file name (A-Z folded, optional "+"), when it fits 16 bits.
 std::optional<std::uint16_t> bank_number(std::string_view name) {
     const std::string upper = upper_ascii(last_component(name));
@@ -78,14 +76,26 @@ std::optional<std::uint16_t> bank_number(std::string_view name) {
 
 LaterSteps default_later_steps() {
     LaterSteps steps;
-    // The Animations step's model look-ups come with the actor models; until then it cannot run.
-    steps.animations = [](const source::OriginalSource&, const WorldGeometry&, std::string_view,
-                          source::ExportOutput&) -> Result<animation_export::AnimationExportResult> {
-        return step_unavailable("Animations");
+    steps.animations = [](const source::OriginalSource& source, const WorldGeometry& geometry,
+                          std::string_view scene_file,
+                          source::ExportOutput& output) -> Result<animation_export::AnimationExportResult> {
+        const animation_export::ModelLookups lookups{animation_export::resolve_model, animation_export::archive_model};
+        return animation_export::export_animations(geometry.map.map, geometry.map.placements.models,
+                                                   geometry.registry, geometry.world.id, source, scene_file, output,
+                                                   lookups);
     };
-    steps.actor_models = [](const source::OriginalSource&, WorldGeometry&, const animation_export::AnimationExportResult&,
-                            std::string_view, source::ExportOutput&) -> Result<std::map<std::string, float>> {
-        return step_unavailable("Actor models");
+    steps.actor_models = [](const source::OriginalSource&, WorldGeometry& geometry,
+                            const animation_export::AnimationExportResult& scripts, std::string_view scene_file,
+                            source::ExportOutput& output) -> Result<std::map<std::string, float>> {
+        player_export::ActorModelInputs inputs;
+        inputs.map = &geometry.map.map;
+        inputs.scene_models = &geometry.map.placements.models;
+        inputs.registry = &geometry.registry;
+        inputs.palette = &geometry.palette;
+        inputs.textures = geometry.textures.get();
+        inputs.weapon_models = scripts.weapon_models;
+        inputs.weapon_archive = scripts.weapon_archive;
+        return player_export::export_actor_models(inputs, scene_file, output);
     };
     steps.environment = [](const source::OriginalSource& source, const WorldGeometry& geometry,
                            std::string_view scene_file, source::ExportOutput& output) -> Status {

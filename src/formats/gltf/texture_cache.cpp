@@ -97,6 +97,16 @@ std::optional<TextureCache::Rgba> TextureCache::image_rgba(std::uint16_t bank, s
 }
 
 std::optional<PngTexture> TextureCache::encode_png(std::uint16_t bank, std::uint8_t image, bool optimize_png) {
+    // Every model of one export that shows an image shares one encoding of it.
+    const auto key = std::make_tuple(bank, image, optimize_png);
+    if (const auto found = pngs_.find(key); found != pngs_.end()) return found->second;
+    auto encoded = encode_png_uncached(bank, image, optimize_png);
+    if (encoded) pngs_.emplace(key, *encoded);
+    return encoded;
+}
+
+std::optional<PngTexture> TextureCache::encode_png_uncached(std::uint16_t bank, std::uint8_t image,
+                                                            bool optimize_png) {
     auto rgba = image_rgba(bank, image);
     if (!rgba) return std::nullopt;
     bool transparent = false;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <tuple>
 #include <memory>
 #include <optional>
 #include <set>
@@ -79,6 +80,7 @@ public:
 
 private:
     void warn(const std::function<std::string()>& text) const;
+    std::optional<PngTexture> encode_png_uncached(std::uint16_t bank, std::uint8_t image, bool optimize_png);
 
     // A substituted number shares its substitute's list.
     std::unordered_map<std::uint16_t, std::shared_ptr<const TextureBank>> images_;
@@ -86,6 +88,7 @@ private:
     std::set<std::pair<std::uint16_t, std::uint16_t>> reported_remaps_;
     std::map<ImageKey, std::string> failures_;
     std::map<ImageKey, std::string> referenced_;
+    std::map<std::tuple<std::uint16_t, std::uint8_t, bool>, PngTexture> pngs_;
     Palette palette_{};
     WarningSink warnings_;
 };
