@@ -97,7 +97,8 @@ TEST(StartupArt, BlackLeadInAndFadeOutSeries) {
 
 TEST(StartupArt, TitleTextsInPaletteColours) {
     const MemoryOutput& out = exported();
-    auto gxa = olvex::import::gxa::parse_gxa(kelva_fixtures::ByteVec(title_gxa().begin(), title_gxa().end()));
+    const std::string title_bytes = title_gxa();
+    auto gxa = olvex::import::gxa::parse_gxa(kelva_fixtures::ByteVec(title_bytes.begin(), title_bytes.end()));
     ASSERT_TRUE(gxa.ok());
     const auto& palette = gxa->frames[0].palette;
     // Entries 7 (grey 32) and 9 (red 50) are the nearest; each channel is scaled by entry 161's.
