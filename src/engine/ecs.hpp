@@ -13,10 +13,11 @@
 //
 // World (ecs/world.hpp): entities, components, resources, hierarchy, messages.
 // Query (ecs/query.hpp), Commands (ecs/commands.hpp), system parameters and one-shot systems
-// (ecs/system.hpp), schedules, sets and run conditions (ecs/schedule.hpp), states (ecs/state.hpp),
+// (ecs/system.hpp), entity observers (ecs/observer.hpp), schedules, sets and run conditions (ecs/schedule.hpp), states (ecs/state.hpp),
 // modules, time and the runner (app/app.hpp), logging and the fatal-error hook (log.hpp).
 #include "engine/app/app.hpp"
 #include "engine/ecs/commands.hpp"
+#include "engine/ecs/observer.hpp"
 #include "engine/ecs/query.hpp"
 #include "engine/ecs/schedule.hpp"
 #include "engine/ecs/state.hpp"

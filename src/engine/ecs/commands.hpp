@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <new>
+#include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -108,6 +109,9 @@ public:
     // Spawns children in call order: with_children([](ChildSpawner& c) { c.spawn(A{}); });
     template <class F>
     EntityCommands& with_children(F&& spawn_children);
+    // Attaches an observer to the entity (engine/ecs/observer.hpp).
+    template <class F>
+    EntityCommands& observe(std::string name, F f);
 
 private:
     Commands* commands_;

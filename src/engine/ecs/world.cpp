@@ -74,6 +74,8 @@ bool World::despawn(Entity root) {
         if (auto* c = get<Children>(e))
             for (auto it = c->list.rbegin(); it != c->list.rend(); ++it) stack.push_back(*it);
     }
+    std::vector<Entity> orphans;
+    for (Entity e : order) unlink_observers(e, orphans);
     for (Entity e : order) {
         if (!alive(e)) continue;
         for (StorageBase* s : storage_list_) s->erase(e);
@@ -83,7 +85,23 @@ bool World::despawn(Entity root) {
         free_.push_back(e.index());
         --live_count_;
     }
+    for (Entity o : orphans) (void)despawn(o);
     return true;
+}
+
+void World::unlink_observers(Entity e, std::vector<Entity>& orphans) {
+    if (const auto* by = get<ObservedBy>(e)) {
+        for (Entity o : by->observers) {
+            auto* observer = get_mut<Observer>(o);
+            if (!observer) continue;
+            std::erase(observer->watching, e);
+            if (observer->watching.empty()) orphans.push_back(o);
+        }
+    }
+    if (const auto* observer = get<Observer>(e)) {
+        for (Entity t : observer->watching)
+            if (auto* by = get_mut<ObservedBy>(t)) std::erase(by->observers, e);
+    }
 }
 
 kelva_base::Status World::add_child(Entity parent, Entity child) {

@@ -45,6 +45,20 @@ struct Children {
 // Marks an entity that queries skip unless they ask for Disabled themselves.
 struct Disabled {};
 
+class SystemBase;
+
+// Observer links (see observer.hpp), kept consistent by observe() and despawn: an observer is an
+// entity of its own, watching one or more targets; despawning its last target despawns it.
+struct Observer {
+    TypeIndex event = 0;
+    std::vector<Entity> watching;
+    std::shared_ptr<SystemBase> system;
+};
+// On a target: its observers, in the order they were attached.
+struct ObservedBy {
+    std::vector<Entity> observers;
+};
+
 // Type-erased sparse-set storage of one component type.
 class StorageBase {
 public:
@@ -160,8 +174,6 @@ private:
     std::vector<T> values_;
     Messages<Entity> removed_;
 };
-
-class SystemBase;
 
 // Handles a command that failed when applied; the default logs it as a warning.
 using CommandErrorHandler = std::function<void(const kelva_base::Error& error, std::string_view system)>;
@@ -402,6 +414,9 @@ private:
     static kelva_base::Error missing_entity(Entity e);
     [[noreturn]] static void missing_resource(std::string_view name);
     void detach_from_parent(Entity child);
+    // Before e goes: unlinks it from its observers and targets; observers left watching nothing
+    // are added to `orphans`.
+    void unlink_observers(Entity e, std::vector<Entity>& orphans);
 
     struct Meta {
         std::uint32_t generation = 1;
