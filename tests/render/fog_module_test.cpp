@@ -15,7 +15,7 @@ using namespace kelva_render::fog;
 using kelva_engine::App;
 namespace as = kelva_engine::assets;
 
-TEST(FogKinds, WithoutARenderWorldOnlyTheStoresExist) {
+TEST(FogKinds, WithoutARenderWorldOnlyTheMainWorldPartsExist) {
     App app;
     add_model_kind(app);
     add_terrain_kind(app);
@@ -24,7 +24,52 @@ TEST(FogKinds, WithoutARenderWorldOnlyTheStoresExist) {
     EXPECT_TRUE(app.world().contains_resource<as::Assets<TerrainMaterial>>());
     EXPECT_TRUE(app.world().contains_resource<as::Assets<ShadowMaterial>>());
     EXPECT_EQ(kelva_engine::gpu::render_app(app), nullptr);
-    app.update();  // nothing to draw, nothing fails
+    // The main-world bookkeeping of pipelines to specialise again runs all the same.
+    auto shadow = app.world().resource<as::Assets<ShadowMaterial>>().add({});
+    auto e = app.world().spawn(kelva_engine::gpu::Mesh3d{}, kelva_engine::gpu::MeshMaterial3d<ShadowMaterial>{shadow});
+    app.update();
+    EXPECT_EQ(app.world().resource<kelva_engine::gpu::EntitiesNeedingSpecialization<ShadowMaterial>>().entities,
+              std::vector<kelva_engine::Entity>{e});
+    EXPECT_TRUE(app.world().resource<kelva_engine::gpu::EntitiesNeedingSpecialization<ModelMaterial>>().entities.empty());
+}
+
+// The render world's record of a kind's entities to specialise again: the frame of their last
+// change, forgotten once they no longer carry the kind.
+TEST(FogKinds, RenderWorldRecordsWhenEachEntityLastNeededSpecialising) {
+    kelva_test::prefer_software_driver();
+    auto module = kelva_engine::gpu::RenderModule::create({.context = {.validation = true}});
+    if (!module) GTEST_SKIP() << "no Vulkan device to render on: " << module.error().chained();
+    App app;
+    app.add_module(std::move(module).value());
+    add_model_kind(app);
+    add_terrain_kind(app);
+    auto& render = kelva_engine::gpu::render_app(app)->world();
+    auto& terrains = app.world().resource<as::Assets<TerrainMaterial>>();
+    auto first = terrains.add({});
+    auto second = terrains.add({});
+    using kelva_engine::gpu::MeshMaterial3d;
+    auto a = app.world().spawn(kelva_engine::gpu::Mesh3d{}, MeshMaterial3d<TerrainMaterial>{first});
+    auto b = app.world().spawn(kelva_engine::gpu::Mesh3d{}, MeshMaterial3d<TerrainMaterial>{second});
+    const auto& dirty = render.resource<kelva_engine::gpu::DirtySpecializations<TerrainMaterial>>().since;
+    auto frame = [&] { return render.resource<kelva_engine::gpu::RenderFrame>().number; };
+    app.update();
+    const uint64_t spawned = frame();
+    EXPECT_EQ(dirty.at(a), spawned);
+    EXPECT_EQ(dirty.at(b), spawned);
+    app.update();
+    terrains.get_mut(second.id())->extension.fog.color = {1, 0, 0, 1};
+    app.update();
+    EXPECT_EQ(dirty.at(a), spawned);
+    EXPECT_EQ(dirty.at(b), frame());
+    EXPECT_TRUE(render.resource<kelva_engine::gpu::DirtySpecializations<ModelMaterial>>().since.empty());
+    (void)app.world().remove<MeshMaterial3d<TerrainMaterial>>(a);
+    app.update();
+    EXPECT_FALSE(dirty.contains(a));
+    EXPECT_TRUE(dirty.contains(b));
+
+    kelva_engine::gpu::finish_rendering(app);
+    for (auto& m : render.resource<kelva_engine::gpu::RenderDevice>().ctx->take_validation_messages())
+        ADD_FAILURE() << "validation: " << m;
 }
 
 TEST(FogKinds, RenderWorldKeepsTablesAndPreparedCopies) {

@@ -65,6 +65,7 @@ struct GpuMesh {
     uint32_t vertex_count = 0;
     uint32_t index_count = 0;
     as::MeshVertexBufferLayout layout;
+    uint64_t uploaded_in = 0;  // render frame
 };
 
 struct GpuMaterial {
@@ -73,6 +74,7 @@ struct GpuMaterial {
     BindGroup group;
     AlphaMode alpha_mode = AlphaMode::Opaque;
     bool double_sided = false;
+    uint64_t prepared_in = 0;  // render frame
 };
 
 struct RenderAssets {
@@ -97,6 +99,30 @@ struct PendingReadbacks {
 
 struct LastPresented {
     bool presented = false;
+};
+
+// The pipelines a mesh entity was specialised with for a view (both main-world entities), kept
+// until something they depend on changes: the entity's mesh or material (handle or asset, as
+// the dirty record says, or a newer GPU form), or the view's passes.
+struct SpecializationKey {
+    Entity view, entity;
+    bool operator==(const SpecializationKey&) const = default;
+};
+struct SpecializationKeyHash {
+    size_t operator()(const SpecializationKey& k) const {
+        return std::hash<uint64_t>()(k.view.to_bits() * 0x9E3779B97F4A7C15ull ^ k.entity.to_bits());
+    }
+};
+struct Specialized {
+    uint64_t frame = 0;
+    as::AssetId mesh, material;
+    VkRenderPass pass = VK_NULL_HANDLE, prepass = VK_NULL_HANDLE;
+    bool normals = false;
+    Pipeline main;
+    std::optional<Pipeline> pre;  // none without a prepass, for blended meshes, or when it failed
+};
+struct SpecializedPipelines {
+    std::unordered_map<SpecializationKey, Specialized, SpecializationKeyHash> entries;
 };
 
 BindGroupLayoutDesc view_layout() {
@@ -192,6 +218,10 @@ void extract(World& render) {
             if (!shot->result->ready && !shot->result->in_flight) readbacks.screenshots.push_back(shot->result);
         }
     });
+    // Pipelines of meshes that no longer carry the standard material, or of views gone, go.
+    std::erase_if(render.resource<SpecializedPipelines>().entries, [&](const auto& entry) {
+        return !main.has<StandardMaterial3d>(entry.first.entity) || !main.has<Camera>(entry.first.view);
+    });
     for (Entity e : instances) {
         const ViewVisibility* vis = main.get<ViewVisibility>(e);
         if (vis && !vis->visible) continue;
@@ -251,6 +281,7 @@ void report(const Status& s, std::string_view what) {
 void prepare_assets(World& render) {
     RenderDevice& dev = render.resource<RenderDevice>();
     RenderAssets& ra = render.resource<RenderAssets>();
+    const uint64_t frame = render.resource<RenderFrame>().number;
     auto& images = render.resource<Extracted<as::Image>>();
     for (auto& e : images.events)
         if (e.kind == as::AssetEventKind::Unused || e.kind == as::AssetEventKind::Removed) ra.images.remove(e.id);
@@ -278,6 +309,7 @@ void prepare_assets(World& render) {
     for (auto& [id, mesh] : meshes.changed) {
         GpuMesh g;
         if (Status s = upload_mesh(*dev.ctx, mesh, g); !s) { report(s, "uploading a mesh"); continue; }
+        g.uploaded_in = frame;
         ra.meshes.insert_or_assign(id, std::move(g));
     }
     auto& materials = render.resource<Extracted<StandardMaterial>>();
@@ -295,7 +327,10 @@ void prepare_assets(World& render) {
     for (auto& [id, m] : ra.waiting_materials) {
         auto prepared = prepare_material(dev, ra, m);
         if (!prepared) { report(prepared.error(), "preparing a material"); continue; }
-        if (*prepared) ra.materials.insert_or_assign(id, std::move(**prepared));
+        if (*prepared) {
+            (*prepared)->prepared_in = frame;
+            ra.materials.insert_or_assign(id, std::move(**prepared));
+        }
         else still.emplace_back(id, std::move(m));
     }
     ra.waiting_materials = std::move(still);
@@ -422,18 +457,62 @@ Result<PipelineDesc> prepass_pipeline(const as::MeshVertexBufferLayout& layout, 
     return d;
 }
 
+// The pipelines of one mesh for one view: taken from the cache unless stale, else specialised
+// again (and logged). Null when the main pipeline cannot be built.
+const Specialized* specialize(World& render, const ExtractedInstance& inst, Entity view, const GpuMesh& mesh,
+                              const GpuMaterial& material, const RenderPassDesc& pass, const RenderPassDesc* prepass,
+                              bool normals) {
+    RenderDevice& dev = render.resource<RenderDevice>();
+    auto& cache = render.resource<SpecializedPipelines>().entries;
+    const auto& dirty = render.resource<DirtySpecializations<StandardMaterial>>();
+    auto main_pass = dev.pipelines->render_pass(pass);
+    auto pre_pass = prepass ? dev.pipelines->render_pass(*prepass) : Result<VkRenderPass>(VkRenderPass(VK_NULL_HANDLE));
+    if (!main_pass || !pre_pass) {
+        report(main_pass ? pre_pass.error() : main_pass.error(), "creating a view's render pass");
+        return nullptr;
+    }
+    const SpecializationKey key{view, inst.main};
+    if (auto it = cache.find(key); it != cache.end()) {
+        const Specialized& s = it->second;
+        if (s.mesh == inst.mesh && s.material == inst.material && s.pass == *main_pass && s.prepass == *pre_pass &&
+            s.normals == normals && s.frame >= mesh.uploaded_in && s.frame >= material.prepared_in &&
+            !dirty.stale(inst.main, s.frame))
+            return &s;
+        cache.erase(it);
+    }
+    auto pipeline = dev.pipelines->pipeline(standard_pipeline(mesh.layout, material, pass));
+    if (!pipeline) {
+        report(pipeline.error(), "specialising a mesh's pipeline");
+        return nullptr;
+    }
+    Specialized s{render.resource<RenderFrame>().number, inst.mesh, inst.material, *main_pass, *pre_pass, normals,
+                  *pipeline, std::nullopt};
+    if (prepass && material.alpha_mode != AlphaMode::Blend && material.source.specular_transmission <= 0.0f) {
+        auto desc = prepass_pipeline(mesh.layout, material, *prepass, normals);
+        auto pre = desc ? dev.pipelines->pipeline(*desc) : Result<Pipeline>(desc.error());
+        if (!pre) report(pre.error(), "specialising a mesh's prepass pipeline");
+        else s.pre = *pre;
+    }
+    render.resource<SpecializedThisFrame>().pairs.emplace_back(view, inst.main);
+    return &cache.insert_or_assign(key, std::move(s)).first->second;
+}
+
 // Queue: each view's visible instances become phase items.
 void queue(World& render) {
     RenderDevice& dev = render.resource<RenderDevice>();
     RenderAssets& ra = render.resource<RenderAssets>();
+    render.resource<SpecializedThisFrame>().pairs.clear();
     std::unordered_map<uint64_t, const ExtractedInstance*> by_main;
     render.for_each_entity([&](Entity e) {
         if (const auto* i = render.get<ExtractedInstance>(e)) by_main[i->main.to_bits()] = i;
     });
+    std::vector<Entity> views;
     render.for_each_entity([&](Entity e) {
+        if (render.has<ExtractedView>(e) && render.has<ViewPhases>(e)) views.push_back(e);
+    });
+    for (Entity e : views) {
         const ExtractedView* v = render.get<ExtractedView>(e);
-        ViewPhases* phases = render.get_mut<ViewPhases>(e);
-        if (!v || !phases) return;
+        const Entity view_main = render.get<MainEntity>(e)->entity;
         const RenderPassDesc& pass = via_target(*v) ? target_of(ra, *v).pass() : dev.window->pass();
         const RenderPassDesc* prepass = v->prepass.any() ? &target_of(ra, *v).prepass() : nullptr;
         glm::vec3 eye(v->world_from_view[3]);
@@ -444,28 +523,21 @@ void queue(World& render) {
             auto mesh = ra.meshes.find(inst.mesh);
             auto material = ra.materials.find(inst.material);
             if (mesh == ra.meshes.end() || material == ra.materials.end()) continue;  // not on the GPU yet
-            auto pipeline = dev.pipelines->pipeline(standard_pipeline(mesh->second.layout, material->second, pass));
-            if (!pipeline) {
-                report(pipeline.error(), "specialising a mesh's pipeline");
-                continue;
-            }
-            PhaseItem item{glm::length(glm::vec3(inst.world_from_local[3]) - eye), inst.main, *pipeline, inst.mesh,
+            const Specialized* s =
+                specialize(render, inst, view_main, mesh->second, material->second, pass, prepass, v->prepass.normals);
+            if (!s) continue;
+            ViewPhases* phases = render.get_mut<ViewPhases>(e);
+            PhaseItem item{glm::length(glm::vec3(inst.world_from_local[3]) - eye), inst.main, s->main, inst.mesh,
                            inst.material, inst.world_from_local};
             if (material->second.source.specular_transmission > 0.0f) {
                 phases->transmissive.push_back(item);
                 continue;
             }
-            if (prepass && material->second.alpha_mode != AlphaMode::Blend) {
-                auto desc = prepass_pipeline(mesh->second.layout, material->second, *prepass, v->prepass.normals);
-                auto pre = desc ? dev.pipelines->pipeline(*desc) : Result<Pipeline>(desc.error());
-                if (!pre) {
-                    report(pre.error(), "specialising a mesh's prepass pipeline");
-                } else {
-                    PhaseItem p = item;
-                    p.pipeline = *pre;
-                    (material->second.alpha_mode == AlphaMode::Opaque ? phases->opaque_prepass : phases->alpha_mask_prepass)
-                        .push_back(p);
-                }
+            if (s->pre) {
+                PhaseItem p = item;
+                p.pipeline = *s->pre;
+                (material->second.alpha_mode == AlphaMode::Opaque ? phases->opaque_prepass : phases->alpha_mask_prepass)
+                    .push_back(p);
             }
             switch (material->second.alpha_mode) {
             case AlphaMode::Opaque: phases->opaque.push_back(item); break;
@@ -473,7 +545,7 @@ void queue(World& render) {
             case AlphaMode::Blend: phases->transparent.push_back(item); break;
             }
         }
-    });
+    }
 }
 
 bool far_first(const PhaseItem& a, const PhaseItem& b) { return a.distance > b.distance; }
@@ -680,8 +752,8 @@ void cleanup(World& render) {
     for (Entity e : all) (void)render.despawn(e);
 }
 
-// Main world, before the frame's update: finished screenshots go to their observers and their
-// entities are despawned. A capture that failed reaches no observer.
+// Main world, before the frame's update: finished screenshots are triggered on their entities,
+// which then go with their observers. A capture that failed reaches no observer.
 void deliver_screenshots(World& main) {
     std::vector<std::pair<Entity, std::shared_ptr<ReadbackImage::Result>>> done;
     main.for_each_entity([&](Entity e) {
@@ -691,20 +763,18 @@ void deliver_screenshots(World& main) {
         }
     });
     for (auto& [e, result] : done) {
-        ScreenshotObservers observers;
-        if (const auto* o = main.get<ScreenshotObservers>(e)) observers = *o;
-        (void)main.despawn(e);
-        Pixels image;
+        ScreenshotCaptured captured;
         {
             std::lock_guard lock(result->mutex);
-            image = result->pixels;
+            captured.image = result->pixels;
         }
-        if (image.bytes.empty()) {
-            if (!observers.observers.empty()) log_warn(target, "the screenshot could not be taken");
-            continue;
+        if (captured.image.bytes.empty()) {
+            if (const auto* by = main.get<ObservedBy>(e); by && !by->observers.empty())
+                log_warn(target, "the screenshot could not be taken");
+        } else {
+            trigger(main, e, captured);
         }
-        ScreenshotCaptured captured{e, image};
-        for (auto& observer : observers.observers) observer(captured, main);
+        (void)main.despawn(e);  // an observer may have despawned it already
     }
 }
 
@@ -730,15 +800,13 @@ Result<std::vector<uint8_t>> encode_screenshot_png(const Pixels& image) {
     return out;
 }
 
-ScreenshotObservers::Observer save_to_disk(std::filesystem::path path) {
-    return [path = std::move(path)](const ScreenshotCaptured& captured, World&) {
-        auto png = encode_screenshot_png(captured.image);
-        Status written = png ? kelva_base::replace_file_atomically(
-                                   path, std::string_view(reinterpret_cast<const char*>(png->data()), png->size()))
-                             : Status(png.error());
-        if (!written) log_warn(target, "saving the screenshot to {}: {}", path.string(), written.error().chained());
-        else log_info(target, "screenshot saved to {}", path.string());
-    };
+void SaveToDisk::operator()(On<ScreenshotCaptured> captured) const {
+    auto png = encode_screenshot_png(captured->image);
+    Status written = png ? kelva_base::replace_file_atomically(
+                               path, std::string_view(reinterpret_cast<const char*>(png->data()), png->size()))
+                         : Status(png.error());
+    if (!written) log_warn(target, "saving the screenshot to {}: {}", path.string(), written.error().chained());
+    else log_info(target, "screenshot saved to {}", path.string());
 }
 
 SystemSet render_set(RenderSet set) {
@@ -775,6 +843,7 @@ SystemSet extract_views_set() { return SystemSet("kelva_engine::gpu::ExtractView
 SystemSet transmissive_sort_set() { return SystemSet("kelva_engine::gpu::SortTransmissivePhase"); }
 
 RenderApp::RenderApp() {
+    world_.init_resource<RenderFrame>();
     Schedule& r = schedule(RenderSchedule);
     // Every pair is ordered: orderings do not pass through a set without systems (Prepare).
     for (int i = 0; i < 7; ++i)
@@ -804,6 +873,7 @@ Schedule& RenderApp::schedule(const ScheduleLabel& label) {
 void RenderApp::add_systems(const ScheduleLabel& label, SystemConfigs configs) { schedule(label).add_systems(std::move(configs)); }
 
 void RenderApp::run_frame(const World& main) {
+    ++world_.resource<RenderFrame>().number;
     world_.insert_resource(MainWorld{&main});
     schedule(ExtractSchedule).run(world_);
     world_.remove_resource<MainWorld>();
@@ -857,6 +927,8 @@ void RenderModule::build(App& app) {
     rw.insert_resource(device_);
     rw.init_resource<PendingReadbacks>();
     rw.init_resource<LastPresented>();
+    rw.init_resource<SpecializedPipelines>();
+    rw.init_resource<SpecializedThisFrame>();
     render->add_systems(ExtractSchedule, KELVA_SYSTEM(extract).in_set(extract_views_set()));
     render->add_systems(RenderSchedule, KELVA_SYSTEM(prepare_assets).in_set(render_set(RenderSet::PrepareAssets)));
     render->add_systems(RenderSchedule, KELVA_SYSTEM(manage_views).in_set(render_set(RenderSet::ManageViews)));
@@ -868,6 +940,7 @@ void RenderModule::build(App& app) {
     render->add_systems(RenderSchedule, KELVA_SYSTEM(render_views).in_set(render_set(RenderSet::Render)));
     render->add_systems(RenderSchedule, KELVA_SYSTEM(cleanup).in_set(render_set(RenderSet::Cleanup)));
     app.insert_resource(RenderAppHandle{render});
+    add_material_specialization<StandardMaterial>(app);
     app.add_systems(PreUpdate, KELVA_SYSTEM(deliver_screenshots));
     app.init_resource<window::FramePacing>();
     app.add_systems(Last, system("kelva_engine::gpu::render_frame", [](World& main) {
@@ -878,6 +951,16 @@ void RenderModule::build(App& app) {
                         auto& pacing = main.resource<window::FramePacing>();
                         if (pacing.presented != presented) pacing.presented = presented;
                     }));
+}
+
+void add_mesh_marking(App& app) {
+    struct MeshMarking {};
+    if (app.world().contains_resource<MeshMarking>()) return;
+    app.init_resource<MeshMarking>();
+    as::register_asset<as::Mesh>(app);
+    app.add_systems(PostUpdate, KELVA_SYSTEM(kelva_engine::gpu::mark_meshes_changed)
+                                    .in_set(mark_meshes_changed_set())
+                                    .after(as::asset_events_set()));
 }
 
 RenderApp* render_app(App& app) {

@@ -9,10 +9,12 @@
 #include "base/error.hpp"
 #include "engine/app/app.hpp"
 #include "engine/assets/mesh.hpp"
+#include "engine/ecs/observer.hpp"
 #include "engine/ecs/schedule.hpp"
 #include "engine/ecs/world.hpp"
 #include "engine/gpu/context.hpp"
 #include "engine/gpu/gpu_images.hpp"
+#include "engine/gpu/mesh_material.hpp"
 #include "engine/gpu/pipeline.hpp"
 #include "engine/gpu/standard_material.hpp"
 #include "engine/gpu/swapchain.hpp"
@@ -24,6 +26,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <unordered_map>
 
 namespace kelva_engine::gpu {
 
@@ -44,13 +47,6 @@ struct MainWorld {
     const World* world = nullptr;
 };
 
-// Main-world components of drawable meshes.
-struct Mesh3d {
-    assets::Handle<assets::Mesh> mesh;
-};
-struct StandardMaterial3d {
-    assets::Handle<StandardMaterial> material;
-};
 
 // Reads a camera's target image back once it is drawn; the pixels arrive in `result`.
 struct ReadbackImage {
@@ -65,31 +61,27 @@ struct ReadbackImage {
 };
 
 // Captures what the primary window shows in the next presented frame; the pixels (RGBA)
-// arrive in `result`. Once they have, the entity's observers receive them (before the next
-// frame's update) and the entity is despawned.
+// arrive in `result`. Once they have, ScreenshotCaptured is triggered on the entity (before the
+// next frame's update), reaching its observers, and the entity is despawned with them. A capture
+// that failed triggers nothing.
+//
+//   commands.spawn(Screenshot{}).observe("kelva_engine::gpu::save_to_disk", save_to_disk(path));
 struct Screenshot {
     std::shared_ptr<ReadbackImage::Result> result = std::make_shared<ReadbackImage::Result>();
 };
 
-// What a screenshot entity's observers receive.
+// The event of a finished screenshot, triggered on its entity.
 struct ScreenshotCaptured {
-    Entity entity;
-    const Pixels& image;  // RGBA, 4 bytes a texel
-};
-
-// Observers of one screenshot entity; each runs once, in the order added, with the main world.
-struct ScreenshotObservers {
-    using Observer = std::function<void(const ScreenshotCaptured&, World&)>;
-    std::vector<Observer> observers;
-    ScreenshotObservers& observe(Observer o) {
-        observers.push_back(std::move(o));
-        return *this;
-    }
+    Pixels image;  // RGBA, 4 bytes a texel
 };
 
 // An observer that writes the image as a PNG file at `path` (replacing it whole); failures are
 // logged, since nobody waits for the file.
-ScreenshotObservers::Observer save_to_disk(std::filesystem::path path);
+struct SaveToDisk {
+    std::filesystem::path path;
+    void operator()(On<ScreenshotCaptured> captured) const;
+};
+inline SaveToDisk save_to_disk(std::filesystem::path path) { return SaveToDisk{std::move(path)}; }
 // The PNG bytes of an RGBA image.
 kelva_base::Result<std::vector<uint8_t>> encode_screenshot_png(const Pixels& image);
 
@@ -180,6 +172,28 @@ struct RenderDevice {
     std::shared_ptr<Swapchain> window;  // absent without a window
 };
 
+// Render world: the number of the frame being drawn, counted from 1.
+struct RenderFrame {
+    uint64_t number = 0;
+};
+
+// Render world, per material kind: the frame in which each main-world entity last needed its
+// pipelines specialised again. A pipeline specialised for it before that frame is stale.
+template <class M>
+struct DirtySpecializations {
+    std::unordered_map<Entity, uint64_t> since;
+    bool stale(Entity e, uint64_t specialized_in) const {
+        auto it = since.find(e);
+        return it != since.end() && it->second > specialized_in;
+    }
+};
+
+// Render world: the (view, mesh) pairs, as main-world entities, whose pipelines were specialised
+// in the last frame; every other drawn pair reused its pipelines.
+struct SpecializedThisFrame {
+    std::vector<std::pair<Entity, Entity>> pairs;
+};
+
 class RenderApp {
 public:
     RenderApp();
@@ -243,6 +257,47 @@ void extract_camera_component(RenderApp& render) {
 
 // The render world of an app, or null when it has none (headless runs).
 RenderApp* render_app(App& app);
+
+// The engine's marking of meshes changed when their mesh assets change (once per app).
+void add_mesh_marking(App& app);
+
+// Registers material kind M's bookkeeping of pipelines to specialise again: in the main world
+// the marking of meshes changed by their materials and the check of entities needing it (both
+// post-update, after the store publishes its changes); in the render world, when there is one,
+// the extraction of that check into DirtySpecializations<M>, which forgets entities that no
+// longer carry M. Registers M's store if needed; once per kind.
+template <class M>
+void add_material_specialization(App& app) {
+    if (app.world().contains_resource<EntitiesNeedingSpecialization<M>>()) return;
+    assets::register_asset<M>(app);
+    add_mesh_marking(app);
+    app.init_resource<EntitiesNeedingSpecialization<M>>();
+    app.add_systems(PostUpdate,
+                    system(fmt::format("kelva_engine::gpu::mark_meshes_changed_by_material<{}>", type_name<M>()),
+                           &mark_meshes_changed_by_material<M>)
+                        .in_set(mark_meshes_changed_by_materials_set())
+                        .after(mark_meshes_changed_set()));
+    app.add_systems(PostUpdate,
+                    system(fmt::format("kelva_engine::gpu::check_entities_needing_specialization<{}>", type_name<M>()),
+                           &check_entities_needing_specialization<M>)
+                        .after(mark_meshes_changed_by_materials_set()));
+    RenderApp* render = render_app(app);
+    if (!render) return;
+    render->world().init_resource<DirtySpecializations<M>>();
+    render->add_systems(
+        ExtractSchedule,
+        system(fmt::format("kelva_engine::gpu::extract_entities_needing_specialization<{}>", type_name<M>()),
+               [](World& rw) {
+                   const World& main = *rw.get_resource<MainWorld>()->world;
+                   auto& dirty = rw.resource<DirtySpecializations<M>>();
+                   const uint64_t frame = rw.resource<RenderFrame>().number;
+                   if (const auto* need = main.get_resource<EntitiesNeedingSpecialization<M>>()) {
+                       for (Entity e : need->removed) dirty.since.erase(e);
+                       for (Entity e : need->entities) dirty.since[e] = frame;
+                   }
+                   std::erase_if(dirty.since, [&](const auto& entry) { return !main.has<MeshMaterial3d<M>>(entry.first); });
+               }));
+}
 // True once the image is on the GPU (read in the render world).
 bool image_on_gpu(const World& render, assets::AssetId image);
 

@@ -25,11 +25,12 @@ void extract_kind(World& render, Prepare prepare) {
     render.resource<RenderMaterials<M, P>>().apply(std::move(batch), [&](const M& m) { return prepare(render, m); });
 }
 
-// The set-up of one kind, in order: the main-world store; without a render world nothing else;
-// else the stage table and the per-frame copy into the render world.
+// The set-up of one kind, in order: the main-world store and the bookkeeping of pipelines to
+// specialise again; without a render world nothing else; else the stage table and the
+// per-frame copy into the render world.
 template <class M, class P, class Prepare>
 void add_kind(App& app, const StageChoices& choices, const char* extract_name, Prepare prepare) {
-    as::register_asset<M>(app);
+    kelva_engine::gpu::add_material_specialization<M>(app);
     kelva_engine::gpu::RenderApp* render = kelva_engine::gpu::render_app(app);
     if (!render) return;
     render->world().insert_resource(MaterialStages<M>{resolve_stage_table(choices, true)});

@@ -105,10 +105,11 @@ TEST(Present, WindowShowsTheClearColourThroughAResize) {
             Screenshot shot;
             kelva_fixtures::TempDir dir;
             std::vector<std::pair<uint32_t, uint32_t>> observed;
-            ScreenshotObservers observers;
-            observers.observe([&](const ScreenshotCaptured& c, World&) { observed.emplace_back(c.image.width, c.image.height); })
-                .observe(save_to_disk(dir / "shot.png"));
-            Entity shot_entity = app.world().spawn(shot, std::move(observers));
+            Entity shot_entity = app.world().spawn(shot);
+            ASSERT_TRUE(observe(app.world(), shot_entity, "record", [&](On<ScreenshotCaptured> c) {
+                            observed.emplace_back(c->image.width, c->image.height);
+                        }).ok());
+            ASSERT_TRUE(observe(app.world(), shot_entity, "save", save_to_disk(dir / "shot.png")).ok());
             ASSERT_TRUE(frames_until([&] {
                 std::lock_guard lock(shot.result->mutex);
                 return shot.result->ready;

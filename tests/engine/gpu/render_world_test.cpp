@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -220,34 +222,95 @@ TEST_F(RenderWorldTest, DroppedMeshesAndWaitingMaterials) {
     EXPECT_EQ(rgba(frame(result), 2, 2), (std::array<int, 4>{0, 0, 0, 255}));
 }
 
-// The main-world side of screenshots: a finished capture reaches its observers in order, once,
-// and its entity goes; a failed one (no pixels) reaches none. The window test covers capturing.
+// The main-world side of screenshots: a finished capture is triggered on its entity, reaching
+// its observers in order, once, and the entity goes with them; a failed one (no pixels) reaches
+// none. The window test covers capturing.
 TEST_F(RenderWorldTest, FinishedScreenshotsReachTheirObserversOnce) {
     auto finished = [&](Pixels pixels, std::vector<std::string>& calls) {
         Screenshot shot;
         shot.result->ready = true;
         shot.result->pixels = std::move(pixels);
-        ScreenshotObservers observers;
-        observers.observe([&](const ScreenshotCaptured& c, World& w) {
-            calls.push_back(fmt::format("first {}x{}", c.image.width, c.image.height));
-            w.spawn(Transform{});  // observers may change the world
+        Entity e = app.world().spawn(shot);
+        auto first = observe(app.world(), e, "first", [&calls](On<ScreenshotCaptured> c, Commands commands) {
+            calls.push_back(fmt::format("first {}x{} on {}", c->image.width, c->image.height, c.entity().to_string()));
+            commands.spawn(Transform{});  // observers may change the world
         });
-        observers.observe([&](const ScreenshotCaptured& c, World&) { calls.push_back(fmt::format("second {}", c.image.at(1, 0)[2])); });
-        return app.world().spawn(shot, std::move(observers));
+        auto second = observe(app.world(), e, "second", [&calls](On<ScreenshotCaptured> c) {
+            calls.push_back(fmt::format("second {}", c->image.at(1, 0)[2]));
+        });
+        EXPECT_TRUE(first.ok() && second.ok());
+        return std::tuple(e, *first, *second);
     };
     std::vector<std::string> calls;
-    Entity ok = finished(Pixels{2, 1, 4, {1, 2, 3, 4, 5, 6, 7, 8}}, calls);
+    auto [ok, ok_first, ok_second] = finished(Pixels{2, 1, 4, {1, 2, 3, 4, 5, 6, 7, 8}}, calls);
     std::vector<std::string> failed_calls;
-    Entity failed = finished(Pixels{}, failed_calls);
+    auto [failed, failed_first, failed_second] = finished(Pixels{}, failed_calls);
     app.update();
     app.update();
-    EXPECT_EQ(calls, (std::vector<std::string>{"first 2x1", "second 7"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{fmt::format("first 2x1 on {}", ok.to_string()), "second 7"}));
     EXPECT_TRUE(failed_calls.empty());
-    EXPECT_FALSE(app.world().alive(ok));
-    EXPECT_FALSE(app.world().alive(failed));
+    for (Entity gone : {ok, ok_first, ok_second, failed, failed_first, failed_second})
+        EXPECT_FALSE(app.world().alive(gone)) << gone.to_string();
 
     EXPECT_FALSE(encode_screenshot_png(Pixels{1, 1, 16, std::vector<uint8_t>(16)}).ok()) << "only RGBA8 is saved";
     EXPECT_FALSE(encode_screenshot_png(Pixels{2, 2, 4, std::vector<uint8_t>(4)}).ok()) << "too few bytes";
+}
+
+// Pipelines are specialised once per mesh and view, and again only for meshes whose mesh or
+// material (handle or asset) changed; each change shows in the next frame's image.
+TEST_F(RenderWorldTest, ChangesRespecialiseOnlyTheMeshesTheyTouch) {
+    const float top_left[3][2] = {{0, 0}, {4, 0}, {0, 4}};      // covers pixel (1,1)
+    const float bottom_right[3][2] = {{4, 4}, {8, 4}, {4, 8}};  // covers pixel (5,5)
+    auto result = camera(8, as::TextureFormat::Rgba8Unorm);
+    auto material = [&](std::array<float, 4> colour) {
+        StandardMaterial m;
+        m.base_color = colour;
+        m.double_sided = true;
+        return store<StandardMaterial>().add(m);
+    };
+    auto red = material({1, 0, 0, 1});
+    auto blue = material({0, 0, 1, 1});
+    auto mesh_a = store<as::Mesh>().add(triangle_mesh(top_left, 8, false));
+    Entity a = app.world().spawn(Mesh3d{mesh_a}, StandardMaterial3d{red}, Transform{}, Visibility::Inherited);
+    Entity b = app.world().spawn(Mesh3d{store<as::Mesh>().add(triangle_mesh(bottom_right, 8, false))},
+                                 StandardMaterial3d{blue}, Transform{}, Visibility::Inherited);
+    auto specialised = [&] {
+        std::vector<Entity> out;
+        for (auto& [view, entity] : render_app(app)->world().resource<SpecializedThisFrame>().pairs) out.push_back(entity);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    using Colour = std::array<int, 4>;
+    const Colour r{255, 0, 0, 255}, g{0, 255, 0, 255}, bl{0, 0, 255, 255};
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::vector<Entity> specialised;
+        Colour at_a, at_b;
+    };
+    const std::vector<Step> steps = {
+        {"first frame", [] {}, {std::min(a, b), std::max(a, b)}, r, bl},
+        {"nothing changed", [] {}, {}, r, bl},
+        {"a's material asset", [&] { store<StandardMaterial>().get_mut(red.id())->base_color = {0, 1, 0, 1}; }, {a}, g, bl},
+        {"b's material turns blended", [&] { store<StandardMaterial>().get_mut(blue.id())->alpha_mode = AlphaMode::Blend; },
+         {b}, g, bl},
+        {"b's material handle", [&] { app.world().get_mut<StandardMaterial3d>(b)->material = red; }, {b}, g, g},
+        {"a's mesh asset", [&] { *store<as::Mesh>().get_mut(mesh_a.id()) = triangle_mesh(top_left, 8, true); }, {a}, g, g},
+        {"nothing changed again", [] {}, {}, g, g},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        Pixels p = frame(result);
+        EXPECT_EQ(specialised(), step.specialised) << step.what;
+        EXPECT_EQ(rgba(p, 1, 1), step.at_a) << step.what;
+        EXPECT_EQ(rgba(p, 5, 5), step.at_b) << step.what;
+    }
+    // A despawned mesh's pipelines go with it; the other stays as it was.
+    (void)app.world().despawn(a);
+    Pixels p = frame(result);
+    EXPECT_TRUE(specialised().empty());
+    EXPECT_EQ(rgba(p, 1, 1), (Colour{0, 0, 0, 255}));
+    EXPECT_EQ(rgba(p, 5, 5), g);
 }
 
 // Transmissive meshes are drawn after the alpha-mask phase and before the transparent one, back
