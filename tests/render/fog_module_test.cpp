@@ -72,6 +72,52 @@ TEST(FogKinds, RenderWorldRecordsWhenEachEntityLastNeededSpecialising) {
         ADD_FAILURE() << "validation: " << m;
 }
 
+// The render world's table of which material each mesh entity uses: set when the handle
+// changes, taken over by another kind in one frame, swept when the entity carries none or goes.
+TEST(FogKinds, MaterialInstancesFollowTheMainWorld) {
+    kelva_test::prefer_software_driver();
+    auto module = kelva_engine::gpu::RenderModule::create({.context = {.validation = true}});
+    if (!module) GTEST_SKIP() << "no Vulkan device to render on: " << module.error().chained();
+    App app;
+    app.add_module(std::move(module).value());
+    add_model_kind(app);
+    add_terrain_kind(app);
+    auto& render = kelva_engine::gpu::render_app(app)->world();
+    const auto& table = render.resource<kelva_engine::gpu::RenderMaterialInstances>().instances;
+    using kelva_engine::Entity;
+    using kelva_engine::type_index;
+    using kelva_engine::gpu::MaterialInstance;
+    using kelva_engine::gpu::MeshMaterial3d;
+    auto terrain = app.world().resource<as::Assets<TerrainMaterial>>().add({});
+    auto other_terrain = app.world().resource<as::Assets<TerrainMaterial>>().add({});
+    auto model = app.world().resource<as::Assets<ModelMaterial>>().add({});
+    Entity a = app.world().spawn(kelva_engine::gpu::Mesh3d{}, MeshMaterial3d<TerrainMaterial>{terrain});
+    Entity b = app.world().spawn(kelva_engine::gpu::Mesh3d{}, MeshMaterial3d<TerrainMaterial>{terrain});
+    Entity c = app.world().spawn(kelva_engine::gpu::Mesh3d{}, MeshMaterial3d<TerrainMaterial>{terrain});
+    app.update();
+    const MaterialInstance as_terrain{type_index<TerrainMaterial>(), terrain.id()};
+    EXPECT_EQ(table.at(a), as_terrain);
+    EXPECT_EQ(table.size(), 3u);
+
+    app.world().get_mut<MeshMaterial3d<TerrainMaterial>>(c)->material = other_terrain;
+    (void)app.world().remove<MeshMaterial3d<TerrainMaterial>>(a);  // a terrain no more: a model now
+    (void)app.world().insert(a, MeshMaterial3d<ModelMaterial>{model});
+    (void)app.world().remove<MeshMaterial3d<TerrainMaterial>>(b);  // no material at all
+    app.update();
+    EXPECT_EQ(table.at(a), (MaterialInstance{type_index<ModelMaterial>(), model.id()}));
+    EXPECT_FALSE(table.contains(b));
+    EXPECT_EQ(table.at(c), (MaterialInstance{type_index<TerrainMaterial>(), other_terrain.id()}));
+
+    (void)app.world().despawn(c);
+    app.update();
+    EXPECT_FALSE(table.contains(c));
+    EXPECT_EQ(table.size(), 1u);
+
+    kelva_engine::gpu::finish_rendering(app);
+    for (auto& m : render.resource<kelva_engine::gpu::RenderDevice>().ctx->take_validation_messages())
+        ADD_FAILURE() << "validation: " << m;
+}
+
 TEST(FogKinds, RenderWorldKeepsTablesAndPreparedCopies) {
     kelva_test::prefer_software_driver();
     auto module = kelva_engine::gpu::RenderModule::create({.context = {.validation = true}});

@@ -809,6 +809,9 @@ void SaveToDisk::operator()(On<ScreenshotCaptured> captured) const {
     else log_info(target, "screenshot saved to {}", path.string());
 }
 
+SystemSet extract_mesh_materials_set() { return SystemSet("kelva_engine::gpu::ExtractMeshMaterials"); }
+SystemSet late_material_instance_sweep_set() { return SystemSet("kelva_engine::gpu::LateMaterialInstanceSweep"); }
+
 SystemSet render_set(RenderSet set) {
     static const char* names[] = {"PrepareAssets", "ManageViews", "Queue", "PhaseSort", "Prepare", "Render", "Cleanup"};
     return SystemSet(std::string("kelva_engine::gpu::RenderSet::") + names[int(set)]);
@@ -929,6 +932,13 @@ void RenderModule::build(App& app) {
     rw.init_resource<LastPresented>();
     rw.init_resource<SpecializedPipelines>();
     rw.init_resource<SpecializedThisFrame>();
+    rw.init_resource<RenderMaterialInstances>();
+    render->add_systems(ExtractSchedule, system("kelva_engine::gpu::late_sweep_material_instances", [](World& rw) {
+                                             const World& main = *rw.get_resource<MainWorld>()->world;
+                                             std::erase_if(rw.resource<RenderMaterialInstances>().instances,
+                                                           [&](const auto& entry) { return !main.alive(entry.first); });
+                                         }).in_set(late_material_instance_sweep_set())
+                                           .after(extract_mesh_materials_set()));
     render->add_systems(ExtractSchedule, KELVA_SYSTEM(extract).in_set(extract_views_set()));
     render->add_systems(RenderSchedule, KELVA_SYSTEM(prepare_assets).in_set(render_set(RenderSet::PrepareAssets)));
     render->add_systems(RenderSchedule, KELVA_SYSTEM(manage_views).in_set(render_set(RenderSet::ManageViews)));

@@ -188,6 +188,21 @@ struct DirtySpecializations {
     }
 };
 
+// Render world: which material each mesh entity (by main-world entity) uses, whatever its kind.
+// Each kind sets the entries of its entities whose handle changed, then sweeps out those that no
+// longer carry it (unless another kind took them over in the same frame); the engine's late sweep
+// then drops entities gone from the main world.
+struct MaterialInstance {
+    TypeIndex kind = 0;
+    assets::AssetId material;
+    bool operator==(const MaterialInstance&) const = default;
+};
+struct RenderMaterialInstances {
+    std::unordered_map<Entity, MaterialInstance> instances;
+};
+SystemSet extract_mesh_materials_set();
+SystemSet late_material_instance_sweep_set();
+
 // Render world: the (view, mesh) pairs, as main-world entities, whose pipelines were specialised
 // in the last frame; every other drawn pair reused its pipelines.
 struct SpecializedThisFrame {
@@ -264,8 +279,9 @@ void add_mesh_marking(App& app);
 // Registers material kind M's bookkeeping of pipelines to specialise again: in the main world
 // the marking of meshes changed by their materials and the check of entities needing it (both
 // post-update, after the store publishes its changes); in the render world, when there is one,
-// the extraction of that check into DirtySpecializations<M>, which forgets entities that no
-// longer carry M. Registers M's store if needed; once per kind.
+// the extraction of M's entries of RenderMaterialInstances and their early sweep, and of that
+// check into DirtySpecializations<M>, which forgets entities that no longer carry M. Registers
+// M's store if needed; once per kind.
 template <class M>
 void add_material_specialization(App& app) {
     if (app.world().contains_resource<EntitiesNeedingSpecialization<M>>()) return;
@@ -284,6 +300,32 @@ void add_material_specialization(App& app) {
     RenderApp* render = render_app(app);
     if (!render) return;
     render->world().init_resource<DirtySpecializations<M>>();
+    render->add_systems(ExtractSchedule,
+                        system(fmt::format("kelva_engine::gpu::extract_mesh_materials<{}>", type_name<M>()),
+                               [](World& rw) {
+                                   const World& main = *rw.get_resource<MainWorld>()->world;
+                                   const auto* need = main.get_resource<EntitiesNeedingSpecialization<M>>();
+                                   if (!need) return;
+                                   auto& table = rw.resource<RenderMaterialInstances>().instances;
+                                   for (Entity e : need->entities)
+                                       if (const auto* m = main.get<MeshMaterial3d<M>>(e))
+                                           table[e] = MaterialInstance{type_index<M>(), m->material.id()};
+                               })
+                            .in_set(extract_mesh_materials_set()));
+    render->add_systems(ExtractSchedule,
+                        system(fmt::format("kelva_engine::gpu::early_sweep_material_instances<{}>", type_name<M>()),
+                               [](World& rw) {
+                                   const World& main = *rw.get_resource<MainWorld>()->world;
+                                   const auto* need = main.get_resource<EntitiesNeedingSpecialization<M>>();
+                                   if (!need) return;
+                                   auto& table = rw.resource<RenderMaterialInstances>().instances;
+                                   for (Entity e : need->removed) {
+                                       auto it = table.find(e);
+                                       if (it != table.end() && it->second.kind == type_index<M>()) table.erase(it);
+                                   }
+                               })
+                            .after(extract_mesh_materials_set())
+                            .before(late_material_instance_sweep_set()));
     render->add_systems(
         ExtractSchedule,
         system(fmt::format("kelva_engine::gpu::extract_entities_needing_specialization<{}>", type_name<M>()),
