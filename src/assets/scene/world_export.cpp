@@ -281,7 +281,7 @@ Result<WorldGeometry> export_world_geometry(const source::OriginalSource& source
     }
     if (!document) return document.error().to_error();
     report_referenced_images(source, *out.textures);
-    auto glb = olvex::gltf::write_glb(*document);
+    auto glb = olvex::gltf::write_glb(std::move(*document));
     if (!glb) return glb.error().to_error();
     out.scene = std::move(*glb);
     return out;

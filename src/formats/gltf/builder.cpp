@@ -1,5 +1,6 @@
 #include "formats/gltf/builder.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -202,15 +203,20 @@ std::uint64_t binary_size(const std::vector<ScenePrimitive>& primitives) {
 
 void SceneBuilder::reserve_binary(std::uint64_t bytes) {
     const std::uint64_t total = doc_.buffer.size() + bytes;
-    if (total <= binary_limit_) doc_.buffer.reserve(total);
+    if (total > binary_limit_ || total <= doc_.buffer.capacity()) return;
+    // A quarter more than asked: the texture images appended between the meshes
+    // then fit without copying the whole buffer again. Pages never written cost nothing.
+    doc_.buffer.reserve(std::min(total + total / 4, binary_limit_));
 }
 
 std::uint32_t SceneBuilder::add_mesh(std::vector<ScenePrimitive> primitives) {
     Mesh mesh;
     std::vector<Vec2> uv;
     for (ScenePrimitive& p : primitives) {
-        uv.resize(p.texcoords.size());
         const auto bank_image = bank_image_of(p.material);
+        // Bank images that are not a model's keep their coordinates as they are.
+        const bool scaled = !bank_image || p.from_model;
+        if (scaled) uv.resize(p.texcoords.size());
         if (bank_image && p.from_model) {
             float w = 16.0f, h = 16.0f;
             bool sized = false;
@@ -225,9 +231,7 @@ std::uint32_t SceneBuilder::add_mesh(std::vector<ScenePrimitive> primitives) {
                 const Vec2& t = p.texcoords[i];
                 uv[i] = sized ? Vec2{t[0] / w, 1.0f - t[1] / h} : Vec2{t[0] * 0.0625f, 1.0f - t[1] * 0.0625f};
             }
-        } else if (bank_image) {
-            uv = p.texcoords;
-        } else {
+        } else if (!bank_image) {
             for (std::size_t i = 0; i < uv.size(); ++i)
                 uv[i] = {p.texcoords[i][0] * 0.0078125f, 1.0f - p.texcoords[i][1] * 0.0078125f};
         }
@@ -245,8 +249,9 @@ std::uint32_t SceneBuilder::add_mesh(std::vector<ScenePrimitive> primitives) {
         Primitive out;
         out.position = add_vec3_accessor(p.positions, lo, hi);
         out.normal = add_vec3_accessor(p.normals);
-        out.texcoord = add_accessor(raw_bytes(std::span<const Vec2>(uv)), static_cast<std::uint32_t>(uv.size()),
-                                    kFloat, "VEC2", kArrayBuffer);
+        const std::span<const Vec2> texcoords = scaled ? std::span<const Vec2>(uv) : std::span<const Vec2>(p.texcoords);
+        out.texcoord = add_accessor(raw_bytes(texcoords), static_cast<std::uint32_t>(texcoords.size()), kFloat, "VEC2",
+                                    kArrayBuffer);
         out.indices = add_accessor(raw_bytes(std::span<const std::uint32_t>(p.indices)),
                                    static_cast<std::uint32_t>(p.indices.size()), kUnsignedInt, "SCALAR",
                                    kElementArrayBuffer);

@@ -165,5 +165,7 @@ std::uint64_t binary_size(const std::vector<ScenePrimitive>& primitives);
 std::string document_json(const SceneDocument& doc);
 // The binary container: header, JSON chunk padded with spaces, BIN chunk padded with zeros.
 OlvexResult<std::vector<std::uint8_t>> write_glb(const SceneDocument& doc);
+// The same bytes, built inside the document's own buffer instead of a copy of it.
+OlvexResult<std::vector<std::uint8_t>> write_glb(SceneDocument&& doc);
 
 }  // namespace olvex::gltf::builder

@@ -1,4 +1,5 @@
 // The scene document as glTF JSON and the binary container around it.
+#include <algorithm>
 #include <cstring>
 
 #include "base/json.hpp"
@@ -262,6 +263,41 @@ std::string document_json(const SceneDocument& doc) {
     });
     w.end_object();
     return w.take();
+}
+
+namespace {
+
+void put_u32(std::uint8_t* at, std::uint32_t v) {
+    for (int b = 0; b < 4; ++b) at[b] = std::uint8_t(v >> (8 * b));
+}
+
+}  // namespace
+
+OlvexResult<std::vector<std::uint8_t>> write_glb(SceneDocument&& doc) {
+    if (doc.buffer.empty()) return write_glb(static_cast<const SceneDocument&>(doc));
+    const std::string json = document_json(doc);
+    const std::uint64_t json_padded = (json.size() + 3) & ~std::uint64_t(3);
+    const std::uint64_t bin_padded = (doc.buffer.size() + 3) & ~std::uint64_t(3);
+    const std::uint64_t head = 12 + 8 + json_padded + 8;
+    const std::uint64_t total = head + bin_padded;
+    if (total > 0xFFFFFFFFull)
+        return OlvexError::gltf("binary glTF of " + std::to_string(total) +
+                                " bytes exceeds the container's 32-bit length");
+    std::vector<std::uint8_t> out = std::move(doc.buffer);
+    out.resize(bin_padded, 0x00);
+    // Shifting the binary chunk up inside memory already written is cheaper than
+    // copying it into a fresh allocation.
+    out.insert(out.begin(), head, 0x20);
+    std::uint8_t* p = out.data();
+    put_u32(p, 0x46546C67);
+    put_u32(p + 4, 2);
+    put_u32(p + 8, static_cast<std::uint32_t>(total));
+    put_u32(p + 12, static_cast<std::uint32_t>(json_padded));
+    put_u32(p + 16, 0x4E4F534A);
+    std::copy(json.begin(), json.end(), p + 20);
+    put_u32(p + 20 + json_padded, static_cast<std::uint32_t>(bin_padded));
+    put_u32(p + 24 + json_padded, 0x004E4942);
+    return out;
 }
 
 OlvexResult<std::vector<std::uint8_t>> write_glb(const SceneDocument& doc) {

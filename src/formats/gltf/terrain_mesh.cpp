@@ -128,6 +128,11 @@ OlvexResult<std::vector<PrimitiveBuffers>> build_terrain_primitives(const std::a
     const auto faces = terrain_face_normals(points, n, kTerrainCells);
     const auto normals = terrain_vertex_normals(faces, n, kTerrainCells);
 
+    // Six corners a cell: sizing each texture's buffers up front spares the
+    // growth copies of a quarter million cells.
+    std::array<std::size_t, 64> cells_of{};
+    for (std::size_t r = 0; r < kTerrainCells; ++r)
+        for (std::size_t c = 0; c < kTerrainCells; ++c) ++cells_of[textures[r * n + c] & 0x3F];
     std::array<std::optional<PrimitiveBuffers>, 64> by_texture;
     for (std::size_t r = 0; r < kTerrainCells; ++r) {
         for (std::size_t c = 0; c < kTerrainCells; ++c) {
@@ -135,7 +140,14 @@ OlvexResult<std::vector<PrimitiveBuffers>> build_terrain_primitives(const std::a
             const std::uint8_t number = code & 0x3F;
             const Vec2* uv = kUv[code >> 6];
             auto& slot = by_texture[number];
-            if (!slot) slot = empty_primitive(TerrainTextureKey{texture_set, number}, false);
+            if (!slot) {
+                slot = empty_primitive(TerrainTextureKey{texture_set, number}, false);
+                const std::size_t corners = 6 * cells_of[number];
+                slot->positions.reserve(corners);
+                slot->normals.reserve(corners);
+                slot->texcoords.reserve(corners);
+                slot->indices.reserve(corners);
+            }
             PrimitiveBuffers& prim = *slot;
             const std::size_t p00 = r * n + c, p01 = p00 + 1, p10 = p00 + n, p11 = p10 + 1;
             push_terrain_vertex(prim, points[p00], normals[p00], uv[0]);

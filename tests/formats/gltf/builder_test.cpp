@@ -92,6 +92,7 @@ TEST(SceneGlb, GoldenTriangleAfterOddPng) {
     ASSERT_EQ(glb->size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) ASSERT_EQ((*glb)[i], expected[i]) << "byte " << i;
     EXPECT_EQ(*write_glb(*doc), *glb);  // same input, same bytes
+    EXPECT_EQ(*write_glb(std::move(*doc)), *glb);  // built inside the document's buffer
 }
 
 TEST(SceneGlb, BinChunkPaddedWhileBufferLengthStaysUnpadded) {
@@ -111,6 +112,7 @@ TEST(SceneGlb, BinChunkPaddedWhileBufferLengthStaysUnpadded) {
     EXPECT_EQ((*glb)[bin_at], 88);
     EXPECT_EQ(glb->size() % 4, 0u);
     EXPECT_EQ(glb->back(), 0);
+    EXPECT_EQ(*write_glb(std::move(*doc)), *glb);  // the padding too
 }
 
 TEST(SceneBuilder, MeshesMaterialsAndRoot) {
