@@ -89,6 +89,10 @@ TEST(EnvironmentStep, WorldRules) {
          [](const e::Environment& v) { return v.sky.has_value(); }},
         {"sky_disable 1", [](World& w) { w.system.set("vantle", "SKY_DISABLE", "1"); }, "",
          [](const e::Environment& v) { return !v.sky; }},
+        // The [vantle] scan keeps the sky on for 2, but the typed SYSTEM.INI reader that
+        // the lights and effects need refuses 2 as a switch: the step fails with its text.
+        {"sky_disable 2", [](World& w) { w.system.set("vantle", "sky_disable", "2"); },
+         "Parse error: SYSTEM.INI [vantle] sky_disable, line 53: expected 0/1, no/yes, off/on, or false/true, got \"2\""},
         {"two sky images", [](World& w) { w.files["fxart/SKY.QVB"] = text(fx::texture_bank({fx::pattern_image(0, 1, 1), fx::pattern_image(1, 1, 1)})); },
          "world 3: world_skyfx / unsupported multi-frame sky QVB"},
         {"two sky frames", [](World& w) { w.files["fxart/SKY.QVB"] = text(picture(1, 1, 2)); },

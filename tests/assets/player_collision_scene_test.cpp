@@ -63,12 +63,15 @@ TEST(CollisionScene, VisibilityFromPvo) {
     layout.leaves = {fx::PvoLeafFields{{{0, 1}}}};
     layout.polygons = {4};
     layout.header[4] = std::uint32_t(-100);
+    layout.header[5] = 7;
+    layout.header[6] = 0x80000000u;  // read back signed
     layout.header[7] = 512;
+    layout.header[8] = 99;  // the word after the root cube is not read
     const auto bytes = fx::write_pvo(layout);
     s.pvo = std::string(bytes.begin(), bytes.end());
     const auto scene = s.run();
     ASSERT_TRUE(scene) << scene.error().chained();
-    EXPECT_EQ(scene->model_visibility->center[0], -100);
+    EXPECT_EQ(scene->model_visibility->center, (std::array<std::int32_t, 3>{-100, 7, INT32_MIN}));
     EXPECT_EQ(scene->model_visibility->half_extent, 512u);
     ASSERT_EQ(scene->model_visibility->nodes.size(), 2u);
     EXPECT_EQ(scene->model_visibility->nodes[1].objects, (std::vector<std::uint16_t>{4}));

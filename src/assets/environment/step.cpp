@@ -240,6 +240,8 @@ Result<Environment> build_environment(const src::OriginalSource& source, const E
         auto map = olvex::import::kvx::load_kvx(map_bytes);
         if (!map) return map.error().to_error().context(fmt::format("world {}: lighting map {}", id, path));
         std::vector<LightScript> scripts;
+        // No map record marks a script as running a lighting program, so none is
+        // refused here; map_lighting keeps the refusal for a listing that can say so.
         for (const auto& s : olvex::import::kvx::kvx_script_listing(*map, nullptr)) scripts.push_back({s.name, false});
         KELVA_TRY_ASSIGN(auto lights, map_lighting(*map, id, system->system, scripts));
         env.prelighting = std::move(lights.prelighting);

@@ -36,6 +36,8 @@ std::optional<std::string> map_stem(std::string_view map_file) {
 
 Result<ModelVisibility> model_visibility(std::string_view label, const olvex::import::pvo::Pvo& octree) {
     ModelVisibility v;
+    // The root cube sits in the first header words the reader leaves uninterpreted
+    // (file offsets 24, 28, 32 for the centre, 36 for the half extent).
     const auto& w = octree.header.words;
     v.center = {static_cast<std::int32_t>(w[4]), static_cast<std::int32_t>(w[5]), static_cast<std::int32_t>(w[6])};
     v.half_extent = w[7];
