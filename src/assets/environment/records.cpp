@@ -106,4 +106,19 @@ kelva_base::Result<Environment> read_environment(std::string_view bytes) {
     return std::move(*read);
 }
 
+kelva_base::Digest256 environment_identity(const Environment& environment) {
+    return kelva_base::blake3(kelva_base::as_bytes(environment_json(environment)));
+}
+
+std::string environment_identity_hex(const Environment& environment) {
+    const auto digest = environment_identity(environment);
+    return kelva_base::to_hex(digest);
+}
+
+std::string effects_json(const Effects& effects) { return kelva_base::json::to_compact(effects); }
+
+std::string effects_identity(const Effects& effects) {
+    return kelva_base::blake3_hex(kelva_base::as_bytes(effects_json(effects)));
+}
+
 }  // namespace kelva_assets::environment

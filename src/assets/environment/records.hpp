@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "base/digest.hpp"
 #include "base/error.hpp"
 #include "base/json_record.hpp"
 
@@ -135,6 +136,14 @@ std::string environment_json(const Environment& environment);
 // The document's shape only; the caller runs validate_environment after it.
 kelva_base::Result<Environment> read_environment(std::string_view bytes);
 
+// BLAKE3 of environment_json: the raw digest and its lowercase hex form.
+kelva_base::Digest256 environment_identity(const Environment& environment);
+std::string environment_identity_hex(const Environment& environment);
+// The effects record written alone (brightness left out when none), and the
+// hex BLAKE3 of that text.
+std::string effects_json(const Effects& effects);
+std::string effects_identity(const Effects& effects);
+
 }  // namespace kelva_assets::environment
 
 namespace kelva_base::json {
@@ -226,7 +235,9 @@ template <>
 struct Record<env_::Environment> {
     static constexpr std::string_view name = "Environment";
     static constexpr auto fields = std::make_tuple(
-        field("effects", &env_::Environment::effects), field("texture_scale", &env_::Environment::texture_scale),
+        // An array form that stops before any value reads with no effects.
+        defaulted("effects", &env_::Environment::effects, [] { return std::optional<env_::Effects>{}; }),
+        field("texture_scale", &env_::Environment::texture_scale),
         field("sky", &env_::Environment::sky), field("background", &env_::Environment::background),
         field("clipping", &env_::Environment::clipping), field("fog_table", &env_::Environment::fog_table),
         field("terrain_heights", &env_::Environment::terrain_heights), field("water", &env_::Environment::water),

@@ -100,6 +100,12 @@ std::string debug_text(std::string_view text) {
     return out + "\"";
 }
 
+kelva_base::Result<MenuAsset> read_menu_book(std::string_view bytes) {
+    auto read = kelva_base::json::read_document<MenuAsset>(bytes);
+    if (!read) return read.error().to_error();
+    return std::move(read).value();
+}
+
 Status validate_menu(const MenuAsset& m) {
     if (m.version != book_version) return Error(fmt::format("menu: cache version {} unsupported; re-export", m.version));
     if (m.clock.normal_frame_rate < 1 || m.clock.normal_frame_rate > 8388607)

@@ -54,6 +54,9 @@ struct MenuAsset {
     bool operator==(const MenuAsset&) const = default;
 };
 
+// The document's shape only: no value, not even the version, is compared.
+kelva_base::Result<MenuAsset> read_menu_book(std::string_view bytes);
+
 // The first failing rule's message; the document is not changed.
 kelva_base::Status validate_menu(const MenuAsset& menu);
 
