@@ -1,0 +1,23 @@
+// Feeds arbitrary bytes to the environment document reader and its load
+// function: no crash; a document that reads is written again and reads back
+// equal, to the same bytes (non-finite floats aside, which never read).
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "assets/environment/loader.hpp"
+#include "assets/environment/records.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    namespace env = kelva_assets::environment;
+    std::string_view text(reinterpret_cast<const char*>(data), size);
+    (void)env::EnvironmentLoader::load(text);
+    auto first = env::read_environment(text);
+    if (!first) return 0;
+    const std::string written = env::environment_json(*first);
+    auto second = env::read_environment(written);
+    if (!second || !(*second == *first) || env::environment_json(*second) != written) std::abort();
+    if (first->effects && env::effects_identity(*first->effects).size() != 64) std::abort();
+    return 0;
+}
