@@ -226,7 +226,7 @@ TEST(EnvironmentLoader, ReadsThenValidates) {
         for (int i = 0; i < 8192 * 4; ++i) rgba += i ? ",0" : "0";
         return s.replace(s.find("RGBA"), 4, rgba + "]");
     };
-    const std::vector<std::pair<std::string, std::string>> rows = {
+    std::vector<std::pair<std::string, std::string>> rows = {
         {"", "EOF while parsing a value at line 1 column 0"},
         {kBare + " {}", "trailing characters at line 1 column " + std::to_string(kBare.size() + 2)},
         {with_member(kBare, "clipping", R"([1,100],"unknown":{"a":[1,2]})"), "ok"},
@@ -253,6 +253,20 @@ TEST(EnvironmentLoader, ReadsThenValidates) {
         {with_member(frame(24), "size", "[0,3]"), "environment effect texture 5: invalid image metadata"},
         {with_member(frame(24), "frames", "[]"), "environment effect texture 5: invalid image metadata"},
     };
+    // Sizes and counts from the document never size an allocation: huge ones fail the checks at once.
+    const std::vector<std::pair<std::string, std::string>> hostile = {
+        {with_member(kBare, "texture_scale",
+                     R"([4,2],"terrain_heights":{"side":18446744073709551615,"offset":0,"heights":[1,2,3,4]})"),
+         "invalid terrain engine-height grid"},
+        {with_member(kBare, "texture_scale",
+                     R"([4,2],"sky":{"width":4294967295,"height":4294967295,"rgba":[],"level":0,"scale":1,"speed":0})"),
+         "invalid sky dimensions"},
+        {with_member(kBare, "texture_scale",
+                     R"([4,2],"effects":{"capacity":4294967295,"disabled":false,"images":{"1":{"name":"A",)"
+                     R"("size":[4294967295,4294967295],"texture_scale":1,"delay_ms":0,"flags":1,"alpha":1,"frames":[[]]}}})"),
+         "environment effect texture 1: invalid image metadata"},
+    };
+    rows.insert(rows.end(), hostile.begin(), hostile.end());
     for (const auto& [text, expected] : rows) {
         EXPECT_EQ(loaded(text), expected) << text.substr(0, 200);
         EXPECT_EQ(loaded(text), loaded(text));  // the same file fails the same way again
