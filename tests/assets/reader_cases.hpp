@@ -63,8 +63,9 @@ inline std::string with_member(std::string text, std::string_view key, std::stri
 inline std::string without_member(std::string text, std::string_view key) {
     const std::string marked = with_member(text, key, "\x01");
     const std::string quoted = "\"" + std::string(key) + "\":\x01";
-    auto at = marked.find(quoted);
+    const auto at = marked.find(quoted);
     std::string out = marked;
+    if (at == std::string::npos) return out;  // with_member has reported it
     if (at > 0 && out[at - 1] == ',') return out.erase(at - 1, quoted.size() + 1);
     if (at + quoted.size() < out.size() && out[at + quoted.size()] == ',') return out.erase(at, quoted.size() + 1);
     return out.erase(at, quoted.size());
