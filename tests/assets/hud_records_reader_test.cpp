@@ -157,6 +157,11 @@ TEST(InventoryItemReader, Rows) {
         {head + R"(,"other":[{"a":[1,{"b":null}]}]})", "ok"},
         {head + R"(,"other":[1,}])", "expected value"},
     });
+    // A near miss of a member name is a member outside the table.
+    auto near_miss = json::read_document<hud::InventoryItem>(head + R"(,"inventory_extent":[1,2,3]})");
+    ASSERT_TRUE(near_miss);
+    EXPECT_FALSE(near_miss->inventory_extents);
+
     auto model = json::read_document<hud::InventoryItem>(head + R"(,"hand_model":{"Model":"SWORD"}})");
     ASSERT_TRUE(model);
     EXPECT_EQ(model->hand_model, hud::ItemModel{std::string("SWORD")});
