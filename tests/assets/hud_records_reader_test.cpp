@@ -230,6 +230,10 @@ TEST(HudDocumentWriter, OrderAndIdentity) {
     auto back = hud::read_hud_document(text);
     ASSERT_TRUE(back) << back.error().message();
     EXPECT_EQ(*back, h);
+    auto failed = hud::load_hud_document("{}");
+    ASSERT_FALSE(failed);
+    EXPECT_EQ(failed.error().message(), "HUD cache invalid; re-export installed HUD data: missing field `labels` at line 1 column 1");
+    EXPECT_EQ(hud::load_hud_document(text).value(), h);
     auto bad = hud::read_hud_document("[]");
     ASSERT_FALSE(bad);
     EXPECT_EQ(bad.error().message(), "invalid length 0, expected struct HudAsset with 29 elements at line 1 column 1");
