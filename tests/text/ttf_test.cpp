@@ -48,14 +48,6 @@ fnt::FntFont sample_font() {
     return *f;
 }
 
-std::optional<std::string> fonttools_python() {
-    for (const char* py : {"python3", "/usr/bin/python3"}) {
-        auto r = run_command({py, "-c", "import fontTools"});
-        if (r.status == 0) return std::string(py);
-    }
-    return std::nullopt;
-}
-
 }  // namespace
 
 TEST(FntToTtf, GlyphListAndSettings) {
