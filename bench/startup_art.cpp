@@ -6,7 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "assets/startup/startup_art.hpp"
-#include "assets/startup_art_fixture.hpp"
+#include "fixtures/startup_art.hpp"
 #include "fixtures/memory_output.hpp"
 #include "fixtures/memory_source.hpp"
 

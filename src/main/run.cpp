@@ -11,10 +11,15 @@
 #include "app/native_install.hpp"
 #include "app/process.hpp"
 #include "assets/disc/music.hpp"
+#include "assets/menu/book.hpp"
 #include "assets/scene/world_export.hpp"
+#include "assets/startup/menu_export.hpp"
 #include "assets/startup/movies.hpp"
+#include "assets/startup/startup_art.hpp"
 #include "assets/source/cache_output.hpp"
+#include "base/files.hpp"
 #include "base/json.hpp"
+#include "base/json_record.hpp"
 #include "main/session/slots.hpp"
 
 using kelva_base::Error;
@@ -33,7 +38,43 @@ Error not_available(std::string_view what) {
 
 Mode mode_of(const std::string& text) { return text == "modern" ? Mode::Modern : Mode::Faithful; }
 
+// The new game's world as the exported menu book names it.
+kelva_base::Result<std::uint32_t> new_game_world(const std::filesystem::path& cache) {
+    const std::filesystem::path path = cache / kelva_assets::startup::menu_export::kBookPath;
+    auto bytes = kelva_base::read_file_if_exists(path);
+    if (!bytes) return std::move(bytes).error().context(fmt::format("reading {}", path.string()));
+    if (!*bytes) return Error(fmt::format("reading {}: the file does not exist", path.string()));
+    auto book = kelva_base::json::read_document<kelva_assets::menu::MenuAsset>(**bytes);
+    if (!book) return Error(fmt::format("decoding {}: {}", path.string(), book.error().message()));
+    return book->new_game.world;
+}
+
 }  // namespace
+
+StartupExports default_startup_exports() {
+    namespace startup = kelva_assets::startup;
+    StartupExports e;
+    e.movies = [](const auto& install, const auto& cache) { return startup::export_movies(install, cache); };
+    e.menu = [](const auto& install, const auto& cache) { return startup::export_menu(install.root, cache); };
+    // The HUD and logbook export is not part of this build yet.
+    e.hud = [](const auto&, const auto&) -> Status { return not_available("exporting the HUD"); };
+    e.world = [](const auto& install, std::string_view world, const auto& scene_path) {
+        return kelva_assets::scene::export_world_quiet(install, world, scene_path);
+    };
+    e.art = [](const auto& install, const auto& cache) { return startup::export_startup(install.root, cache); };
+    return e;
+}
+
+Status export_startup_job(const kelva_assets::install::GameInstall& install, const std::filesystem::path& cache,
+                          const StartupExports& exports) {
+    KELVA_TRY(exports.movies(install, cache));
+    KELVA_TRY(exports.menu(install, cache));
+    KELVA_TRY(exports.hud(install, cache));
+    KELVA_TRY_ASSIGN(const std::uint32_t world, new_game_world(cache));
+    const std::string scene = std::to_string(world);
+    KELVA_TRY(exports.world(install, scene, cache / (scene + ".glb")));
+    return exports.art(install, cache);
+}
 
 Fidelity compute_fidelity(const Fidelity& from_settings, const kelva_app::launch::GameOptions& game) {
     Fidelity f = from_settings;
@@ -110,14 +151,7 @@ Status run_modes(const Args& args) {
         return kelva_assets::scene::export_world_quiet(*choices.install, settings.scene,
                                                        cache / (settings.scene + ".glb"));
     }
-    if (args.export_startup) {
-        // In order: movies, menu book, HUD and logbook, the new game's world, start-up art.
-        // The first failure ends the job.
-        const std::filesystem::path cache = kelva_app::local_state_cache_dir();
-        KELVA_TRY(kelva_assets::startup::export_movies(*choices.install, cache));
-        // The menu book export, which the rest reads back, is not part of this build yet.
-        return not_available("exporting the menu book");
-    }
+    if (args.export_startup) return export_startup_job(*choices.install, kelva_app::local_state_cache_dir());
     if (args.export_all_worlds)
         return kelva_assets::scene::world_export_status(*choices.install, kelva_app::local_state_cache_dir());
 

@@ -2,6 +2,8 @@
 // The program entry: prepares the process, parses the command line, starts logging and runs
 // exactly one run mode, tested in a fixed order.
 #include <cstdint>
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +31,26 @@ kelva_game::fidelity::Fidelity compute_fidelity(const kelva_game::fidelity::Fide
 
 // Runs the modes after logging is up; an error is the failure to report.
 kelva_base::Status run_modes(const Args& args);
+
+// The exports of --export-startup, replaceable so the job's order can be checked.
+struct StartupExports {
+    using Step = std::function<kelva_base::Status(const kelva_assets::install::GameInstall&,
+                                                  const std::filesystem::path& cache)>;
+    Step movies;
+    Step menu;
+    Step hud;
+    std::function<kelva_base::Status(const kelva_assets::install::GameInstall&, std::string_view world,
+                                     const std::filesystem::path& scene_path)>
+        world;
+    Step art;
+};
+StartupExports default_startup_exports();
+
+// Movies, menu book, HUD and logbook, the new game's world named by the
+// freshly written menu book, then the start-up art; the first failure ends it.
+kelva_base::Status export_startup_job(const kelva_assets::install::GameInstall& install,
+                                      const std::filesystem::path& cache,
+                                      const StartupExports& exports = default_startup_exports());
 
 // The failure report: "fatal: ..." logged, "Error: ..." with "Caused by:" on standard error.
 void report_failure(const kelva_base::Error& error);

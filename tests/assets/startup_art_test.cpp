@@ -5,7 +5,7 @@
 #include <png.h>
 
 #include "assets/startup/startup_art.hpp"
-#include "assets/startup_art_fixture.hpp"
+#include "fixtures/startup_art.hpp"
 #include "fixtures/memory_output.hpp"
 #include "fixtures/memory_source.hpp"
 #include "formats/import/gxa.hpp"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "assets/startup/startup_art.hpp"
-#include "assets/startup_art_fixture.hpp"
+#include "fixtures/startup_art.hpp"
 #include "fixtures/install_builder.hpp"
 #include "fixtures/install_layout.hpp"
 #include "fixtures/tools.hpp"

@@ -57,13 +57,28 @@ TEST(WorldExportRun, AllWorldsExportsTheSoundBankFirstAndNamesEachFailedWorld) {
     EXPECT_NE(r.err.find("world 3: "), std::string::npos) << r.err;
 }
 
-TEST(WorldExportRun, StartupRunsTheMoviesFirstAndStopsAtTheFirstStepItCannotDo) {
+TEST(WorldExportRun, StartupRunsMoviesAndMenuBookThenStopsAtTheFirstStepItCannotDo) {
     Demo demo;
     auto r = demo.run({"--export-startup"});
     EXPECT_EQ(r.status, 1);
+    const fs::path cache = demo.state / "cache";
+    EXPECT_TRUE(fs::is_directory(cache / "movies")) << r.err;
+    EXPECT_TRUE(fs::is_regular_file(cache / "menu" / "book.menu")) << r.err;
+    EXPECT_TRUE(fs::is_regular_file(cache / "menu" / "font.ttf")) << r.err;
+    EXPECT_NE(r.err.find("Error: exporting the HUD is not available yet"), std::string::npos) << r.err;
+    // Nothing after the failed step.
+    EXPECT_FALSE(fs::exists(cache / "1.glb"));
+    EXPECT_FALSE(fs::exists(cache / "startup"));
+}
+
+TEST(WorldExportRun, StartupStopsAtABrokenMenuBookBeforeAnyLaterStep) {
+    Demo demo;
+    fs::remove(demo.install / "fxart" / "MENU.ROB");
+    auto r = demo.run({"--export-startup"});
+    EXPECT_EQ(r.status, 1);
     EXPECT_TRUE(fs::is_directory(demo.state / "cache" / "movies")) << r.err;
-    EXPECT_NE(r.err.find("Error: exporting the menu book is not available yet"), std::string::npos) << r.err;
-    EXPECT_FALSE(fs::exists(demo.state / "cache" / "1.glb"));
+    EXPECT_NE(r.err.find("Error: menu: fxart/MENU.ROB"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(demo.state / "cache" / "menu" / "book.menu"));
 }
 
 TEST(WorldExportRun, ExportSceneWritesTheSceneAndEveryDocumentBesideIt) {
