@@ -26,12 +26,6 @@ namespace im = olvex::import;
 
 namespace {
 
-template <class T>
-Result<T> plain(olvex::OlvexResult<T> r) {
-    if (!r) return r.error().to_error();
-    return std::move(r).value();
-}
-
 bool equals_folded(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                const auto f = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
@@ -49,7 +43,7 @@ Result<std::vector<std::uint8_t>> read_logbook_original(const source::OriginalSo
 
 Result<kelva_text::bitmap_font::Font> load_font(const source::OriginalSource& source, std::string_view path) {
     KELVA_TRY_ASSIGN(auto bytes, read_logbook_original(source, path));
-    KELVA_TRY_ASSIGN(auto fnt, plain(im::fnt::parse_fnt(bytes)));
+    KELVA_TRY_ASSIGN(auto fnt, source::without_context(im::fnt::parse_fnt(bytes)));
     return kelva_text::bitmap_font::font_from_fnt(fnt);
 }
 
@@ -58,18 +52,18 @@ Result<LogbookArtwork> build_logbook(const source::OriginalSource& source) {
 
     KELVA_TRY_ASSIGN(auto paper_bytes, read_logbook_original(source, "SYSTEM/LOGPAPER.GXA"));
     KELVA_TRY_ASSIGN(const auto paper_colours, paper_palette(paper_bytes));
-    KELVA_TRY_ASSIGN(auto paper, plain(im::gxa::parse_gxa(paper_bytes)));
+    KELVA_TRY_ASSIGN(auto paper, source::without_context(im::gxa::parse_gxa(paper_bytes)));
     if (paper.frames.empty()) return Error("logbook: LOGPAPER.GXA has no frames");
     art.paper = {paper.frames[0].width, paper.frames[0].height, std::move(paper.frames[0].rgba)};
 
     KELVA_TRY_ASSIGN(auto rob_bytes, read_logbook_original(source, "fxart/MENU.ROB"));
-    KELVA_TRY_ASSIGN(auto rob, plain(im::rob::parse_rob(rob_bytes)));
+    KELVA_TRY_ASSIGN(auto rob, source::without_context(im::rob::parse_rob(rob_bytes)));
     const auto* segment = source::find_segment(rob.segments, "SCROLL");
     if (!segment) return Error("logbook: MENU.ROB lacks SCROLL.3D");
-    KELVA_TRY_ASSIGN(auto scroll, plain(im::model3d::parse_model3d(segment->data)));
+    KELVA_TRY_ASSIGN(auto scroll, source::without_context(im::model3d::parse_model3d(segment->data)));
 
     KELVA_TRY_ASSIGN(auto col_bytes, read_logbook_original(source, "fxart/SALTMERE.COL"));
-    KELVA_TRY_ASSIGN(auto col, plain(im::col::parse_col_palette(col_bytes)));
+    KELVA_TRY_ASSIGN(auto col, source::without_context(im::col::parse_col_palette(col_bytes)));
     art.palette.assign(col.entries.begin(), col.entries.end());
 
     // Each bank a face names is read once, in the order faces first name it.
@@ -81,12 +75,12 @@ Result<LogbookArtwork> build_logbook(const source::OriginalSource& source) {
         banks_read.push_back(ref->texture_id);
         KELVA_TRY_ASSIGN(auto bank_bytes,
                          read_logbook_original(source, fmt::format("fxart/TEXQVB.{:03}", ref->texture_id)));
-        KELVA_TRY_ASSIGN(auto bank, plain(im::qvb::parse_qvb(bank_bytes)));
+        KELVA_TRY_ASSIGN(auto bank, source::without_context(im::qvb::parse_qvb(bank_bytes)));
         startup::menu_export::append_bank_textures(ref->texture_id, bank, paper_colours, art.textures, index);
     }
 
     KELVA_TRY_ASSIGN(std::string system_text, source::read_original_text(source, "SYSTEM.INI"));
-    KELVA_TRY_ASSIGN(auto system, plain(im::menu_ini::load_system_ini(system_text)));
+    KELVA_TRY_ASSIGN(auto system, source::without_context(im::menu_ini::load_system_ini(system_text)));
     if (!system.system.gui_low_font) return Error("logbook: SYSTEM.INI [system] gui_low_font missing");
     std::string low_font = *system.system.gui_low_font;
     std::replace(low_font.begin(), low_font.end(), '\\', '/');

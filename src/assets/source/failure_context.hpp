@@ -19,6 +19,13 @@ namespace kelva_assets::source {
 inline kelva_base::Error as_cause(kelva_base::Error error) { return error; }
 inline kelva_base::Error as_cause(const olvex::OlvexError& error) { return error.to_error(); }
 
+// A reader's result as a plain result, its failure unchanged.
+template <class T>
+kelva_base::Result<T> without_context(olvex::OlvexResult<T> result) {
+    if (!result) return result.error().to_error();
+    return std::move(result).value();
+}
+
 // `result` unchanged on success; otherwise its failure under `make_text()`.
 template <class T, class E, class MakeText>
 kelva_base::Result<T> with_context(kelva_base::BasicResult<T, E> result, MakeText&& make_text) {

@@ -271,11 +271,6 @@ Result<std::string_view> utf8_text(const Bytes& bytes, std::string_view file) {
     return text;
 }
 
-template <class T>
-Result<T> plain(olvex::OlvexResult<T> r) {
-    if (!r) return r.error().to_error();
-    return std::move(r).value();
-}
 
 Status add_bank(const source::OriginalSource& source, std::uint16_t bank, std::map<std::uint16_t, Bytes>& banks) {
     if (banks.contains(bank)) return {};
@@ -429,8 +424,8 @@ Status export_book(const source::OriginalSource& source, source::ExportOutput& t
 
     KELVA_TRY(menu::validate_menu(book));
 
-    KELVA_TRY_ASSIGN(const auto fnt, plain(im::fnt::parse_fnt(in.fonts[0])));
-    KELVA_TRY_ASSIGN(const auto ttf, plain(im::fnt::bitmap_font_to_ttf(fnt, std::string(kFontFamily))));
+    KELVA_TRY_ASSIGN(const auto fnt, source::without_context(im::fnt::parse_fnt(in.fonts[0])));
+    KELVA_TRY_ASSIGN(const auto ttf, source::without_context(im::fnt::bitmap_font_to_ttf(fnt, std::string(kFontFamily))));
     KELVA_TRY(target.write(kFontPath, ttf));
     KELVA_TRY(write_text(target, kBookPath, kelva_base::json::to_compact(book)));
     return write_text(target, "menu/source.txt", fingerprint);
