@@ -194,6 +194,7 @@ TEST(MenuBookExport, ReadsEverythingBeforeTheSkipAndWritesNothingOnFailure) {
         const char* what;
         InstallFiles files;
         std::string message;
+        bool after_skip_test = false;  // the stale fingerprint is gone by then
     };
     const std::string world = file_of(base, "WORLD.INI");
     const std::string system = file_of(base, "SYSTEM.INI");
@@ -220,18 +221,18 @@ TEST(MenuBookExport, ReadsEverythingBeforeTheSkipAndWritesNothingOnFailure) {
          "menu: MENU.ROB model MB_PG02 missing"},
         {"model bank missing", with(base, "fxart/TEXQVB.007", std::nullopt), "menu: fxart/TEXQVB.007"},
         {"slot image missing", with(base, "MENU.INI", replaced(menu_ini, "texture_index[0]=4", "texture_index[0]=9")),
-         "menu: page 4: missing TEXQVB.1 image 9"},
+         "menu: page 4: missing TEXQVB.1 image 9", true},
         {"key name missing", with(base, "KEYS.INI", replaced(file_of(base, "KEYS.INI"), "key[7]=Key 7", "")),
-         "menu: KEYS.INI [defined] key[7] missing"},
+         "menu: KEYS.INI [defined] key[7] missing", true},
         {"style out of range", with(base, "SYSTEM.INI", replaced(system, "font_norm=180,128", "font_norm=256,0")),
-         "menu: font_norm colour factor outside 0..255"},
+         "menu: font_norm colour factor outside 0..255", true},
         {"one check frame", with(base, "system/MM_CHECK.GXA", file_of(base, "system/MM_SLIDE.GXA")),
-         "menu: missing widget frames"},
+         "menu: missing widget frames", true},
         // The picture reader already refuses a file without frames.
         {"no confirmation frame",
          with(base, "system/MINIMENU.GXA",
               text(write_gxa({{"BMHD", gxa_bmhd("MINI", 0)}, {"BPAL", gxa_palette(ByteVec(768, 0))}}))),
-         "menu: widget GXA"},
+         "menu: widget GXA", true},
     };
     for (const auto& c : cases) {
         MemorySource src(c.files);
@@ -241,6 +242,8 @@ TEST(MenuBookExport, ReadsEverythingBeforeTheSkipAndWritesNothingOnFailure) {
         ASSERT_FALSE(r.ok()) << c.what;
         EXPECT_EQ(r.error().message(), c.message) << c.what << ": " << r.error().chained();
         EXPECT_TRUE(menu_writes(out).empty()) << c.what;
+        EXPECT_EQ(out.exists("menu/source.txt"), !c.after_skip_test) << c.what;
+        EXPECT_TRUE(out.exists(std::string(kBookPath))) << c.what << ": the last good book stays";
     }
 }
 
