@@ -271,7 +271,6 @@ Result<std::string_view> utf8_text(const Bytes& bytes, std::string_view file) {
     return text;
 }
 
-
 Status add_bank(const source::OriginalSource& source, std::uint16_t bank, std::map<std::uint16_t, Bytes>& banks) {
     if (banks.contains(bank)) return {};
     KELVA_TRY_ASSIGN(auto bytes, read_menu_file(source, fmt::format("fxart/TEXQVB.{}", source::bank_text(bank))));
