@@ -121,4 +121,11 @@ Status InstallIndex::read_range_into(std::string_view name, std::uint64_t offset
     return kelva_base::read_file_range(path->second, offset, out);
 }
 
+std::optional<std::string> InstallIndex::digest(std::string_view name) const {
+    const SourceEntry* entry = find_entry(sources_, name);
+    if (!entry) return std::nullopt;
+    // sources_ and entries_ are built side by side in the same order.
+    return entries_[static_cast<std::size_t>(entry - sources_.data())].digest;
+}
+
 }  // namespace kelva_assets::source

@@ -33,6 +33,8 @@ public:
                                               std::uint64_t length) const override;
     kelva_base::Status read_range_into(std::string_view name, std::uint64_t offset,
                                        std::span<std::uint8_t> out) const override;
+    // The entry's digest of size and modification time.
+    std::optional<std::string> digest(std::string_view name) const override;
 
     bool operator==(const InstallIndex& other) const { return entries_ == other.entries_ && files_ == other.files_; }
 

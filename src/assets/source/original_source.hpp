@@ -59,6 +59,9 @@ public:
     virtual kelva_base::Result<ByteBuffer> read(std::string_view name) const;
     // The whole file as UTF-8 text, same limit.
     virtual kelva_base::Result<std::string> read_text(std::string_view name) const;
+    // A digest that changes whenever the named file is replaced or touched,
+    // without reading it; nothing when this source keeps no such digest.
+    virtual std::optional<std::string> digest(std::string_view /*name*/) const { return std::nullopt; }
 
 protected:
     // The shared first half of read_range: the entry, after the range check.
