@@ -19,6 +19,7 @@ using namespace kelva_assets::scene;
 using kelva_assets::source::ExportDiagnostic;
 using kelva_fixtures::MemoryOutput;
 using kelva_fixtures::MemorySource;
+using kelva_fixtures::RefusingOutput;
 using kelva_fixtures::TempDir;
 
 namespace {
@@ -92,23 +93,6 @@ LaterSteps writing_steps(int failing = 0) {
     };
     return steps;
 }
-
-// Fails every write of one path.
-class RefusingOutput final : public kelva_assets::source::ExportOutput {
-public:
-    explicit RefusingOutput(std::string refused) : refused_(std::move(refused)) {}
-    std::optional<kelva_assets::source::ByteBuffer> read(std::string_view p) const override { return inner.read(p); }
-    bool exists(std::string_view p) const override { return inner.exists(p); }
-    kelva_base::Status remove(std::string_view p) override { return inner.remove(p); }
-    kelva_base::Status write(std::string_view p, kelva_base::Bytes b) override {
-        if (p == refused_) return kelva_base::Error("disk full");
-        return inner.write(p, b);
-    }
-    MemoryOutput inner;
-
-private:
-    std::string refused_;
-};
 
 std::vector<Report> first_reports(std::size_t n) {
     std::vector<Report> out;

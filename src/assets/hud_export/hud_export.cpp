@@ -13,6 +13,7 @@
 #include "base/json_record.hpp"
 #include "base/utf8.hpp"
 #include "formats/import/fnt/fnt.hpp"
+#include "formats/import/ini_text.hpp"
 #include "formats/import/keys_ini.hpp"
 #include "formats/import/menu_ini/item_ini.hpp"
 #include "formats/import/menu_ini/system_ini.hpp"
@@ -252,8 +253,10 @@ Status export_hud(const source::OriginalSource& source, source::ExportOutput& ou
                      source::with_context(source.read(ykd->name), [&] { return fmt::format("hud: reading {}", ykd->name); }));
     KELVA_TRY_ASSIGN(const auto dialogue,
                      source::with_context(im::ykd::parse_ykd(ykd_bytes), [&] { return fmt::format("hud: {}", ykd->name); }));
+    // Labels are raw bytes; the document holds them as text. A later entry wins.
     for (const auto& entry : dialogue.entries)
-        hud.labels[std::string(entry.label.begin(), entry.label.end())] = entry.text;  // the last one wins
+        hud.labels[im::ini_text::utf8_lossy(std::string_view(reinterpret_cast<const char*>(entry.label.data()), 4))] =
+            entry.text;
 
     KELVA_TRY_ASSIGN(const auto item_frames, decode_sheet(files[14], *items.bitmap_file));
     KELVA_TRY_ASSIGN(const auto selected_frames, decode_sheet(files[5], *items.bitmap_selected_file));

@@ -79,23 +79,6 @@ std::string sheet(const std::string& name, std::size_t frames, std::uint16_t w =
     return text_of(hud_sheet(name, frames, w, h));
 }
 
-// An output whose writes of one path fail.
-class FailingOutput final : public kelva_assets::source::ExportOutput {
-public:
-    FailingOutput(MemoryOutput& inner, std::string failing) : inner_(inner), failing_(std::move(failing)) {}
-    std::optional<kelva_assets::source::ByteBuffer> read(std::string_view p) const override { return inner_.read(p); }
-    bool exists(std::string_view p) const override { return inner_.exists(p); }
-    kelva_base::Status remove(std::string_view p) override { return inner_.remove(p); }
-    kelva_base::Status write(std::string_view p, kelva_base::Bytes b) override {
-        if (p == failing_) return kelva_base::Error("disk full");
-        return inner_.write(p, b);
-    }
-
-private:
-    MemoryOutput& inner_;
-    std::string failing_;
-};
-
 }  // namespace
 
 TEST(HudExport, WritesPicturesThenDocumentsThenFingerprint) {
@@ -188,6 +171,20 @@ TEST(HudExport, DocumentsReadBackEqual) {
     ASSERT_TRUE(examine.ok()) << examine.error().message();
     EXPECT_TRUE(examine->validate().ok());
     EXPECT_EQ(json::to_compact(*examine), out.files["hud/examine.models"]);
+}
+
+// A label byte that is not UTF-8 becomes the replacement character, so the
+// document still reads back.
+TEST(HudExport, LabelBytesBecomeText) {
+    auto files = with_file("speech/ENGLISH.YKD",
+                           text_of(write_ykd({{"#wof", ykd_payload("a", std::nullopt)}, {"#won", ykd_payload("b", std::nullopt)},
+                                              {"#dof", ykd_payload("c", std::nullopt)}, {"#don", ykd_payload("d", std::nullopt)},
+                                              {"\xff" "AB#", ykd_payload("e", std::nullopt)}})));
+    MemoryOutput out;
+    ASSERT_TRUE(run(files, out).ok());
+    auto hud = json::read_document<kelva_assets::hud::HudAsset>(out.files["hud/overlay.hud"]);
+    ASSERT_TRUE(hud.ok()) << hud.error().message();
+    EXPECT_EQ(hud->labels.at("\xef\xbf\xbd" "AB#"), "e");
 }
 
 TEST(HudExport, IndexOrderDoesNotChangeAByte) {
@@ -451,10 +448,12 @@ TEST(HudExport, FailureWhileWritingLeavesNoFingerprint) {
     const auto changed = with_system("system", "compass_xco", "561");
     {
         MemorySource source(changed);
-        FailingOutput failing(out, "hud/overlay.hud");
+        RefusingOutput failing("hud/overlay.hud");
+        failing.inner = out;
         auto s = hx::export_hud(source, failing);
         ASSERT_FALSE(s.ok());
         EXPECT_EQ(s.error().message(), "disk full");
+        out = failing.inner;
     }
     EXPECT_FALSE(out.exists("hud/source.txt"));
     // The next run converts everything again, whatever the pictures hold.
