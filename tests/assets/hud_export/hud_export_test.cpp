@@ -384,7 +384,9 @@ TEST(HudExport, WhatMakesARerun) {
         out.written.clear();
         ASSERT_TRUE(run(files, out).ok()) << c.what;
         EXPECT_EQ(!out.written.empty(), c.reruns) << c.what;
-        if (c.reruns) EXPECT_EQ(out.written.back(), "hud/source.txt") << c.what;
+        if (c.reruns) {
+            EXPECT_EQ(out.written.back(), "hud/source.txt") << c.what;
+        }
     }
 }
 
