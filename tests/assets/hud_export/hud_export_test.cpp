@@ -443,6 +443,49 @@ TEST(HudExport, DialogueReplacedInPlaceOrMovedReruns) {
     EXPECT_NE(b.files["hud/overlay.hud"].find(R"("notices":[["Slow","Fast"],["Off","On"]])"), std::string::npos);
 }
 
+namespace {
+
+// The memory install seen through a source that keeps digests, as the install
+// index does, and records the files read in order.
+class RecordingSource final : public kelva_assets::source::OriginalSource {
+public:
+    explicit RecordingSource(const InstallFiles& files) : inner_(files) {}
+    const std::vector<kelva_assets::source::SourceEntry>& index() const override { return inner_.index(); }
+    kelva_base::Result<kelva_assets::source::ByteBuffer> read_range(std::string_view name, std::uint64_t offset,
+                                                                    std::uint64_t length) const override {
+        reads.emplace_back(name);
+        return inner_.read_range(name, offset, length);
+    }
+    std::optional<std::string> digest(std::string_view name) const override { return "d:" + std::string(name); }
+    mutable std::vector<std::string> reads;
+
+private:
+    MemorySource inner_;
+};
+
+}  // namespace
+
+TEST(HudExport, ReadsInOrderAndTheDialogueOnlyWhenConverting) {
+    const std::vector<std::string> inputs = {
+        "SYSTEM.INI",          "ITEM.INI",           "KEYS.INI",           "WORLD.INI",           "fxart/INVENTRY.ROB",
+        "system/SNUFF.GXA",    "system/COMPASS2.GXA", "system/SCROLL.GXA",  "system/POWERUP.GXA",  "system/ITEMS.GXA",
+        "system/ITEMSEL.GXA",  "system/INVBORDR.GXA", "system/INVARROW.GXA", "system/MAPMAP.GXA", "system/CROSS.GXA",
+        "fonts/TAVSEL.FNT"};
+    RecordingSource source(hud_install_files());
+    MemoryOutput out;
+    ASSERT_TRUE(hx::export_hud(source, out).ok());
+    auto first = inputs;
+    // The dialogue, then the banks in the order the examine model's faces name them.
+    for (const char* more : {"speech/ENGLISH.YKD", "fxart/TEXQVB.007", "fxart/TEXQVB.302"}) first.emplace_back(more);
+    EXPECT_EQ(source.reads, first);
+
+    source.reads.clear();
+    out.written.clear();
+    ASSERT_TRUE(hx::export_hud(source, out).ok());
+    EXPECT_EQ(source.reads, inputs);
+    EXPECT_TRUE(out.written.empty());
+}
+
 TEST(HudExport, FailureWhileWritingLeavesNoFingerprint) {
     const auto files = hud_install_files();
     MemoryOutput out;
