@@ -162,6 +162,16 @@ TEST(InstallIndex, DigestCoversSizeAndTimeOnly) {
     EXPECT_TRUE(must_index(b.root()) == must_index(b.root()));
 }
 
+TEST(InstallIndex, DigestLookupFoldsCaseLikeReads) {
+    TempDir tmp;
+    InstallBuilder b(tmp.path());
+    b.file("a.txt", "1").file("Sub/B.bin", "22");
+    const InstallIndex index = must_index(b.root());
+    for (const auto& e : index.entries()) EXPECT_EQ(index.digest(e.key), e.digest) << e.key;
+    EXPECT_EQ(index.digest("sub/b.BIN"), index.entries()[0].digest);  // "Sub/B.bin" sorts first
+    EXPECT_EQ(index.digest("missing"), std::nullopt);
+}
+
 TEST(InstallIndex, DigestMatchesB3sumOfTheTwentyFourBytes) {
     KELVA_REQUIRE_TOOL("b3sum");
     TempDir tmp;
