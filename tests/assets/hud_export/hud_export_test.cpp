@@ -16,6 +16,7 @@
 #include "fixtures/gxa_writer.hpp"
 #include "fixtures/hud_install.hpp"
 #include "assets/source/install_index.hpp"
+#include "assets/startup/menu_export.hpp"
 #include "fixtures/install_builder.hpp"
 #include "fixtures/item_ini_writer.hpp"
 #include "fixtures/memory_output.hpp"
@@ -571,6 +572,17 @@ TEST(HudAndLogbook, WritesBothAndRerunKeepsEveryFileTime) {
     EXPECT_EQ(before.size(), 1u + 162u);
     ASSERT_TRUE(kelva_assets::export_hud_and_logbook(disk.install->root(), disk.cache).ok());
     EXPECT_EQ(times_below(disk.cache), before);
+}
+
+// The menu book export and this one run on the same install, as the start-up
+// export runs them one after the other.
+TEST(HudAndLogbook, OneInstallServesTheMenuBookToo) {
+    DiskInstall disk(hud_install_files());
+    auto menu = kelva_assets::startup::menu_export::export_menu(disk.install->root(), disk.cache);
+    ASSERT_TRUE(menu.ok()) << menu.error().chained();
+    ASSERT_TRUE(kelva_assets::export_hud_and_logbook(disk.install->root(), disk.cache).ok());
+    EXPECT_TRUE(fs::exists(disk.cache / "menu/book.menu"));
+    EXPECT_TRUE(fs::exists(disk.cache / "hud/examine.models"));
 }
 
 TEST(HudAndLogbook, FailingLogbookStopsTheHud) {
