@@ -578,7 +578,7 @@ TEST(HudAndLogbook, WritesBothAndRerunKeepsEveryFileTime) {
 // export runs them one after the other.
 TEST(HudAndLogbook, OneInstallServesTheMenuBookToo) {
     DiskInstall disk(hud_install_files());
-    auto menu = kelva_assets::startup::menu_export::export_menu(disk.install->root(), disk.cache);
+    auto menu = kelva_assets::startup::export_menu(disk.install->root(), disk.cache);
     ASSERT_TRUE(menu.ok()) << menu.error().chained();
     ASSERT_TRUE(kelva_assets::export_hud_and_logbook(disk.install->root(), disk.cache).ok());
     EXPECT_TRUE(fs::exists(disk.cache / "menu/book.menu"));
