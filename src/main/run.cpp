@@ -13,6 +13,7 @@
 #include "assets/disc/music.hpp"
 #include "assets/menu/book.hpp"
 #include "assets/scene/world_export.hpp"
+#include "assets/hud_export/hud_export.hpp"
 #include "assets/startup/menu_export.hpp"
 #include "assets/startup/movies.hpp"
 #include "assets/startup/startup_art.hpp"
@@ -56,8 +57,7 @@ StartupExports default_startup_exports() {
     StartupExports e;
     e.movies = [](const auto& install, const auto& cache) { return startup::export_movies(install, cache); };
     e.menu = [](const auto& install, const auto& cache) { return startup::export_menu(install.root, cache); };
-    // The HUD and logbook export is not part of this build yet.
-    e.hud = [](const auto&, const auto&) -> Status { return not_available("exporting the HUD"); };
+    e.hud = [](const auto& install, const auto& cache) { return kelva_assets::export_hud_and_logbook(install.root, cache); };
     e.world = [](const auto& install, std::string_view world, const auto& scene_path) {
         return kelva_assets::scene::export_world_quiet(install, world, scene_path);
     };

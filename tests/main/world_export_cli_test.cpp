@@ -57,15 +57,29 @@ TEST(WorldExportRun, AllWorldsExportsTheSoundBankFirstAndNamesEachFailedWorld) {
     EXPECT_NE(r.err.find("world 3: "), std::string::npos) << r.err;
 }
 
-TEST(WorldExportRun, StartupRunsMoviesAndMenuBookThenStopsAtTheFirstStepItCannotDo) {
+TEST(WorldExportRun, StartupRunsEveryStepOnTheDemoInstall) {
     Demo demo;
+    auto r = demo.run({"--export-startup"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const fs::path cache = demo.state / "cache";
+    EXPECT_TRUE(fs::is_directory(cache / "movies")) << r.err;
+    for (const char* file : {"menu/book.menu", "menu/font.ttf", "hud/overlay.hud", "hud/examine.models"})
+        EXPECT_TRUE(fs::is_regular_file(cache / file)) << file;
+    EXPECT_TRUE(fs::is_directory(cache / "logbook"));
+    // The book's new game starts in world 1: exported as --export-scene does.
+    for (const char* file : {"1.glb", "1.scripts", "1.animations", "1.environment", "1.player"})
+        EXPECT_TRUE(fs::is_regular_file(cache / file)) << file;
+    EXPECT_TRUE(fs::is_directory(cache / "startup"));
+}
+
+TEST(WorldExportRun, StartupStopsAtABrokenHudBeforeTheWorldAndStartUpArt) {
+    Demo demo;
+    fs::remove(demo.install / "fxart" / "INVENTRY.ROB");
     auto r = demo.run({"--export-startup"});
     EXPECT_EQ(r.status, 1);
     const fs::path cache = demo.state / "cache";
-    EXPECT_TRUE(fs::is_directory(cache / "movies")) << r.err;
     EXPECT_TRUE(fs::is_regular_file(cache / "menu" / "book.menu")) << r.err;
-    EXPECT_TRUE(fs::is_regular_file(cache / "menu" / "font.ttf")) << r.err;
-    EXPECT_NE(r.err.find("Error: exporting the HUD is not available yet"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Error: hud: fxart/INVENTRY.ROB"), std::string::npos) << r.err;
     // Nothing after the failed step.
     EXPECT_FALSE(fs::exists(cache / "1.glb"));
     EXPECT_FALSE(fs::exists(cache / "startup"));
