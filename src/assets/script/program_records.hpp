@@ -1,8 +1,9 @@
 #pragma once
 // The one JSON form of compiled script programs and the script definition: the
-// declarations below drive the compact text writer (the scripts document and its
-// content identity hash this text, so equal records give identical bytes), the
-// value-tree builder, and the readers from text and from a value tree.
+// declarations below, with those of the record family in kvx_script_json.hpp, drive
+// the compact text writer (the scripts document and its content identity hash this
+// text, so equal records give identical bytes), the value-tree builder, and the
+// readers from text and from a value tree.
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -18,8 +19,6 @@
 #include "vrel/program.hpp"
 
 namespace kelva_base::json {
-
-namespace script_form = olvex::import::kvx::script_program::json_form;
 
 // Native functions and actor properties are written by their table names and read
 // by name, ignoring the case of A-Z.
@@ -59,47 +58,6 @@ struct Codec<kelva_vrel::ReferenceId> {
     }
     static void write(Writer& w, kelva_vrel::ReferenceId id) { w.string(kelva_vrel::reference_name(id)); }
     static Value to_value(kelva_vrel::ReferenceId id) { return Value(kelva_vrel::reference_name(id)); }
-};
-
-template <>
-struct Internal<kelva_vrel::Value> {
-    static constexpr std::string_view name = "Value";
-    static constexpr auto variants = script_form::kValueVariants;
-    static constexpr auto fields = script_form::value_fields<kelva_vrel::Value>();
-    static std::size_t index(const kelva_vrel::Value& v) { return static_cast<std::size_t>(v.kind); }
-    static void select(kelva_vrel::Value& v, std::size_t i) { v.kind = static_cast<kelva_vrel::Value::Kind>(i); }
-};
-
-template <>
-struct Record<kelva_vrel::Call> {
-    static constexpr std::string_view name = "Call";
-    static constexpr auto fields = script_form::call_fields<kelva_vrel::Call>();
-};
-
-template <>
-struct Record<kelva_vrel::Formula> {
-    static constexpr std::string_view name = "Formula";
-    static constexpr auto fields = script_form::formula_fields<kelva_vrel::Formula>();
-};
-
-template <>
-struct Record<kelva_vrel::Condition> {
-    static constexpr std::string_view name = "Condition";
-    static constexpr auto fields = script_form::condition_fields<kelva_vrel::Condition>();
-};
-
-template <>
-struct Internal<kelva_vrel::Operation> {
-    static constexpr std::string_view name = "Operation";
-    static constexpr auto variants = script_form::kOperationVariants;
-    static constexpr auto fields = script_form::operation_fields<kelva_vrel::Operation>();
-    static constexpr bool string_tag_only = true;
-};
-
-template <>
-struct Record<kelva_vrel::Step> {
-    static constexpr std::string_view name = "Step";
-    static constexpr auto fields = script_form::step_fields<kelva_vrel::Step>();
 };
 
 template <>

@@ -1,9 +1,9 @@
 #pragma once
-// The JSON form of script operands and operations, declared once for both record
-// families that carry it: the decoder's records here and the cached program records
-// of the script machine (which share Object, Place and CallKind with the decoder).
-// Tag texts, keys, key order and widths come from these declarations only, so the
-// decoder's value tree is always a valid input for the program readers.
+// The JSON form of script operands and operations, declared once for the record
+// family and so for both of its instantiations: the decoder's records here and the
+// cached program records of the script machine (vrel/program.hpp). Tag texts, keys,
+// key order and widths come from these declarations only, so the decoder's value
+// tree is always a valid input for the program readers.
 #include <array>
 #include <string_view>
 #include <tuple>
@@ -46,58 +46,6 @@ inline constexpr std::array kOperationVariants = {
     j::struct_variant("task_resume", "TaskResume"),
     j::struct_variant("script_rv", "ScriptRv"),
     j::struct_variant("unsupported", "Unsupported")};
-
-// Field lists shaped by member names, so both families use one declaration.
-template <class V>
-constexpr auto value_fields() {
-    return std::make_tuple(std::make_tuple(j::field("value", &V::value)), std::make_tuple(j::field("index", &V::index)),
-                           std::make_tuple(j::field("place", &V::place)),
-                           std::make_tuple(j::field("place", &V::place), j::field("delta", &V::delta)),
-                           std::make_tuple(j::field("call", &V::call)), std::make_tuple(j::field("call", &V::call)));
-}
-
-template <class C>
-constexpr auto call_fields() {
-    return std::make_tuple(j::field("function_id", &C::function_id), j::field("kind", &C::kind),
-                           j::field("target", &C::target), j::field("function", &C::function),
-                           j::field("arguments", &C::arguments));
-}
-
-template <class F>
-constexpr auto formula_fields() {
-    return std::make_tuple(j::field("first", &F::first), j::field("rest", &F::rest));
-}
-
-template <class C>
-constexpr auto condition_fields() {
-    return std::make_tuple(j::field("lhs", &C::lhs), j::field("comparison", &C::comparison), j::field("rhs", &C::rhs),
-                           j::field("conjunction", &C::conjunction));
-}
-
-template <class S>
-constexpr auto step_fields() {
-    return std::make_tuple(j::field("next", &S::next), j::field("operation", &S::operation));
-}
-
-template <class Op, std::size_t I>
-using Kind = std::variant_alternative_t<I, Op>;
-
-template <class Op>
-constexpr auto operation_fields() {
-    return std::make_tuple(
-        std::make_tuple(j::field("call", &Kind<Op, 0>::call)), std::make_tuple(j::field("call", &Kind<Op, 1>::call)),
-        std::make_tuple(j::field("destination", &Kind<Op, 2>::destination), j::field("formula", &Kind<Op, 2>::formula)),
-        std::make_tuple(j::field("destination", &Kind<Op, 3>::destination), j::field("delta", &Kind<Op, 3>::delta)),
-        std::make_tuple(j::field("conditions", &Kind<Op, 4>::conditions), j::field("target", &Kind<Op, 4>::target)),
-        std::make_tuple(j::field("target", &Kind<Op, 5>::target)), std::make_tuple(j::field("target", &Kind<Op, 6>::target)),
-        std::make_tuple(j::field("target", &Kind<Op, 7>::target)), std::tuple<>{}, std::tuple<>{},
-        std::make_tuple(j::field("value", &Kind<Op, 10>::value)), std::tuple<>{},
-        std::make_tuple(j::field("label", &Kind<Op, 12>::label)), std::make_tuple(j::field("label", &Kind<Op, 13>::label)),
-        std::make_tuple(j::field("label", &Kind<Op, 14>::label)),
-        std::make_tuple(j::field("expected", &Kind<Op, 15>::expected), j::field("target", &Kind<Op, 15>::target),
-                        j::field("save_return", &Kind<Op, 15>::save_return)),
-        std::make_tuple(j::field("reason", &Kind<Op, 16>::reason)));
-}
 
 }  // namespace olvex::import::kvx::script_program::json_form
 
@@ -153,46 +101,71 @@ struct Codec<sp::Boxed<T>> {
     static Value to_value(const sp::Boxed<T>& b) { return to_value(b, std::pmr::get_default_resource()); }
 };
 
-template <>
-struct Internal<sp::Value> {
+template <class F>
+struct Internal<sp::BasicValue<F>> {
+    using V = sp::BasicValue<F>;
     static constexpr std::string_view name = "Value";
     static constexpr auto variants = sp::json_form::kValueVariants;
-    static constexpr auto fields = sp::json_form::value_fields<sp::Value>();
-    static std::size_t index(const sp::Value& v) { return static_cast<std::size_t>(v.kind); }
-    static void select(sp::Value& v, std::size_t i) { v.kind = static_cast<sp::Value::Kind>(i); }
+    static constexpr auto fields = std::make_tuple(
+        std::make_tuple(field("value", &V::value)), std::make_tuple(field("index", &V::index)),
+        std::make_tuple(field("place", &V::place)), std::make_tuple(field("place", &V::place), field("delta", &V::delta)),
+        std::make_tuple(field("call", &V::call)), std::make_tuple(field("call", &V::call)));
+    static std::size_t index(const V& v) { return static_cast<std::size_t>(v.kind); }
+    static void select(V& v, std::size_t i) { v.kind = static_cast<typename V::Kind>(i); }
 };
 
-template <>
-struct Record<sp::Call> {
+template <class F>
+struct Record<sp::BasicCall<F>> {
+    using C = sp::BasicCall<F>;
     static constexpr std::string_view name = "Call";
-    static constexpr auto fields = sp::json_form::call_fields<sp::Call>();
+    static constexpr auto fields =
+        std::make_tuple(field("function_id", &C::function_id), field("kind", &C::kind), field("target", &C::target),
+                        field("function", &C::function), field("arguments", &C::arguments));
 };
 
-template <>
-struct Record<sp::Formula> {
+template <class F>
+struct Record<sp::BasicFormula<F>> {
+    using Fm = sp::BasicFormula<F>;
     static constexpr std::string_view name = "Formula";
-    static constexpr auto fields = sp::json_form::formula_fields<sp::Formula>();
+    static constexpr auto fields = std::make_tuple(field("first", &Fm::first), field("rest", &Fm::rest));
 };
 
-template <>
-struct Record<sp::Condition> {
+template <class F>
+struct Record<sp::BasicCondition<F>> {
+    using C = sp::BasicCondition<F>;
     static constexpr std::string_view name = "Condition";
-    static constexpr auto fields = sp::json_form::condition_fields<sp::Condition>();
+    static constexpr auto fields = std::make_tuple(field("lhs", &C::lhs), field("comparison", &C::comparison),
+                                                   field("rhs", &C::rhs), field("conjunction", &C::conjunction));
 };
 
-template <>
-struct Internal<sp::Operation> {
+template <class F>
+struct Internal<sp::BasicOperation<F>> {
     static constexpr std::string_view name = "Operation";
     static constexpr auto variants = sp::json_form::kOperationVariants;
-    static constexpr auto fields = sp::json_form::operation_fields<sp::Operation>();
+    static constexpr auto fields = std::make_tuple(
+        std::make_tuple(field("call", &sp::op::BasicCallOp<F>::call)),
+        std::make_tuple(field("call", &sp::op::BasicObjectCall<F>::call)),
+        std::make_tuple(field("destination", &sp::op::BasicAssign<F>::destination),
+                        field("formula", &sp::op::BasicAssign<F>::formula)),
+        std::make_tuple(field("destination", &sp::op::Increment::destination), field("delta", &sp::op::Increment::delta)),
+        std::make_tuple(field("conditions", &sp::op::BasicIf<F>::conditions), field("target", &sp::op::BasicIf<F>::target)),
+        std::make_tuple(field("target", &sp::op::Goto::target)), std::make_tuple(field("target", &sp::op::End::target)),
+        std::make_tuple(field("target", &sp::op::Gosub::target)), std::tuple<>{}, std::tuple<>{},
+        std::make_tuple(field("value", &sp::op::Anchor::value)), std::tuple<>{},
+        std::make_tuple(field("label", &sp::op::TaskStop::label)), std::make_tuple(field("label", &sp::op::TaskPause::label)),
+        std::make_tuple(field("label", &sp::op::TaskResume::label)),
+        std::make_tuple(field("expected", &sp::op::ScriptRv::expected), field("target", &sp::op::ScriptRv::target),
+                        field("save_return", &sp::op::ScriptRv::save_return)),
+        std::make_tuple(field("reason", &sp::op::Unsupported::reason)));
     // Operations are only ever tagged by text.
     static constexpr bool string_tag_only = true;
 };
 
-template <>
-struct Record<sp::Step> {
+template <class F>
+struct Record<sp::BasicStep<F>> {
+    using S = sp::BasicStep<F>;
     static constexpr std::string_view name = "Step";
-    static constexpr auto fields = sp::json_form::step_fields<sp::Step>();
+    static constexpr auto fields = std::make_tuple(field("next", &S::next), field("operation", &S::operation));
 };
 
 }  // namespace kelva_base::json

@@ -354,7 +354,7 @@ Result<Step> decode_instruction(Bytes code, std::uint32_t offset, const ScriptDe
     auto operation = decode_operation(c, *opcode, offset);
     if (!operation.ok()) return prefixed(operation.error().message());
     if (c.position > std::numeric_limits<std::uint32_t>::max()) return prefixed("continuation exceeds u32");
-    return Step{std::move(operation).value(), static_cast<std::uint32_t>(c.position)};
+    return Step{static_cast<std::uint32_t>(c.position), std::move(operation).value()};
 }
 
 Result<Steps> decode_script(Bytes code, std::uint32_t start, const ScriptDefinitions& defs) {
@@ -378,7 +378,7 @@ Result<Steps> decode_script(Bytes code, std::uint32_t start, const ScriptDefinit
         } else {
             const std::string& text = decoded.error().message();
             if (text.find(": unsupported ") == std::string::npos) return std::move(decoded).error();
-            step = Step{op::Unsupported{text}, x};
+            step = Step{x, op::Unsupported{text}};
         }
         if (after != steps.end() && after->first < step.next)
             return fail(prefix() + "overlaps instruction " + std::to_string(after->first));

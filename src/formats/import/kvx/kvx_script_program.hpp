@@ -61,48 +61,68 @@ struct Place {
     bool operator==(const Place&) const = default;
 };
 
-struct Call;
+// The records of a decoded program. The script machine keeps the same records
+// (vrel/program.hpp); the two differ only in how a call names its native function,
+// here by the name the definition file spells, there by its table number.
+template <class Function>
+struct BasicCall;
 
-struct Value {
+template <class Function>
+struct BasicValue {
     enum class Kind : std::uint8_t { Integer, String, Read, Update, Call, ObjectCall };
     Kind kind = Kind::Integer;
-    std::int32_t value = 0;   // Integer
-    std::uint32_t index = 0;  // String
-    Place place;              // Read, Update
-    std::int32_t delta = 0;   // Update: +1 or -1
-    Boxed<Call> call;         // Call, ObjectCall
-    bool operator==(const Value&) const = default;
+    std::int32_t value = 0;           // Integer
+    std::uint32_t index = 0;          // String: index into the program's strings
+    Place place;                      // Read, Update
+    std::int32_t delta = 0;           // Update: +1 or -1
+    Boxed<BasicCall<Function>> call;  // Call, ObjectCall
+    bool operator==(const BasicValue&) const = default;
 };
 
-struct Call {
-    std::uint16_t function_id = 0;
+template <class Function>
+struct BasicCall {
+    std::uint16_t function_id = 0;  // position in the definition's function list
     CallKind kind = CallKind::Function;
     Object target;
-    std::string function;
-    std::vector<Value> arguments;
-    bool operator==(const Call&) const = default;
+    Function function{};
+    std::vector<BasicValue<Function>> arguments;
+    bool operator==(const BasicCall&) const = default;
 };
 
-struct Formula {
-    Value first;
-    std::vector<std::pair<std::uint8_t, Value>> rest;  // operator code 1..9, operand
-    bool operator==(const Formula&) const = default;
+template <class Function>
+struct BasicFormula {
+    BasicValue<Function> first;
+    std::vector<std::pair<std::uint8_t, BasicValue<Function>>> rest;  // (operator code 1..9, operand)
+    bool operator==(const BasicFormula&) const = default;
 };
 
-struct Condition {
-    Value lhs;
+template <class Function>
+struct BasicCondition {
+    BasicValue<Function> lhs;
     std::uint8_t comparison = 0;   // 0 "=" .. 5 ">="
-    Value rhs;
+    BasicValue<Function> rhs;
     std::uint8_t conjunction = 0;  // 0 last, 1 and, 2 or
-    bool operator==(const Condition&) const = default;
+    bool operator==(const BasicCondition&) const = default;
 };
 
 namespace op {
-struct CallOp { Call call; bool operator==(const CallOp&) const = default; };
-struct ObjectCall { Call call; bool operator==(const ObjectCall&) const = default; };
-struct Assign { Place destination; Formula formula; bool operator==(const Assign&) const = default; };
+template <class Function>
+struct BasicCallOp { BasicCall<Function> call; bool operator==(const BasicCallOp&) const = default; };
+template <class Function>
+struct BasicObjectCall { BasicCall<Function> call; bool operator==(const BasicObjectCall&) const = default; };
+template <class Function>
+struct BasicAssign {
+    Place destination;
+    BasicFormula<Function> formula;
+    bool operator==(const BasicAssign&) const = default;
+};
+template <class Function>
+struct BasicIf {
+    std::vector<BasicCondition<Function>> conditions;
+    std::uint32_t target = 0;
+    bool operator==(const BasicIf&) const = default;
+};
 struct Increment { Place destination; std::int32_t delta = 0; bool operator==(const Increment&) const = default; };
-struct If { std::vector<Condition> conditions; std::uint32_t target = 0; bool operator==(const If&) const = default; };
 struct Goto { std::uint32_t target = 0; bool operator==(const Goto&) const = default; };
 struct End { std::uint32_t target = 0; bool operator==(const End&) const = default; };
 struct Gosub { std::uint32_t target = 0; bool operator==(const Gosub&) const = default; };
@@ -122,15 +142,32 @@ struct ScriptRv {
 struct Unsupported { std::string reason; bool operator==(const Unsupported&) const = default; };
 }  // namespace op
 
-using Operation = std::variant<op::CallOp, op::ObjectCall, op::Assign, op::Increment, op::If, op::Goto, op::End,
-                               op::Gosub, op::Return, op::Endint, op::Anchor, op::Yield, op::TaskStop,
-                               op::TaskPause, op::TaskResume, op::ScriptRv, op::Unsupported>;
+// The 17 kinds, in their declared order (the variant index is the kind's number).
+template <class Function>
+using BasicOperation =
+    std::variant<op::BasicCallOp<Function>, op::BasicObjectCall<Function>, op::BasicAssign<Function>, op::Increment,
+                 op::BasicIf<Function>, op::Goto, op::End, op::Gosub, op::Return, op::Endint, op::Anchor, op::Yield,
+                 op::TaskStop, op::TaskPause, op::TaskResume, op::ScriptRv, op::Unsupported>;
 
-struct Step {
-    Operation operation;
+template <class Function>
+struct BasicStep {
     std::uint32_t next = 0;  // offset just past the instruction (its own offset when unsupported)
-    bool operator==(const Step&) const = default;
+    BasicOperation<Function> operation;
+    bool operator==(const BasicStep&) const = default;
 };
+
+using Value = BasicValue<std::string>;
+using Call = BasicCall<std::string>;
+using Formula = BasicFormula<std::string>;
+using Condition = BasicCondition<std::string>;
+namespace op {
+using CallOp = BasicCallOp<std::string>;
+using ObjectCall = BasicObjectCall<std::string>;
+using Assign = BasicAssign<std::string>;
+using If = BasicIf<std::string>;
+}  // namespace op
+using Operation = BasicOperation<std::string>;
+using Step = BasicStep<std::string>;
 
 using Steps = std::map<std::uint32_t, Step>;
 
