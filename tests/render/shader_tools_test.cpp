@@ -9,6 +9,8 @@
 
 #include <fstream>
 #include <map>
+#include <string>
+#include <tuple>
 
 std::span<const kelva_engine::gpu::EmbeddedShader> tool_contract_shaders();
 std::span<const kelva_engine::gpu::EmbeddedShader> tool_gpu_test_shaders();
@@ -124,6 +126,64 @@ TEST(ShaderTools, PreparedAttributeLocationsMatchTheTables) {
                                            {10, "uvec4"}, {11, "uvec4"}, {12, "uvec4"}, {13, "uvec4"}, {14, "uvec4"}}));
     EXPECT_EQ(inputs("PREPARED_TERRAIN"), (L{{0, "vec3"}, {4, "uvec4"}, {8, "vec4"}, {9, "ivec4"}, {10, "ivec4"},
                                              {11, "ivec4"}, {12, "uvec4"}, {13, "uvec4"}, {14, "uvec4"}, {15, "uvec4"}}));
+}
+
+// The standard material's variants against what its pipelines bind (render_world.cpp):
+// attribute locations, the view and material sets, the alpha-mode constant, and each
+// fragment stage reading exactly what its vertex stage writes.
+TEST(ShaderTools, StandardMaterialInterfaceMatchesThePipelineTables) {
+    KELVA_REQUIRE_TOOL("spirv-cross");
+    kelva_fixtures::TempDir dir;
+    using L = std::map<int64_t, std::string>;  // location -> type
+    using B = std::map<std::string, std::tuple<int64_t, int64_t, int64_t>>;  // name -> set, binding, block size
+    auto located = [](const Value& r, std::string_view key) {
+        L out;
+        if (const Value* list = r.find(key))
+            for (auto& v : list->as_array()) out[num(v.find("location"))] = str(v.find("type"));
+        return out;
+    };
+    auto bound = [](const Value& r) {
+        B out;
+        for (std::string_view key : {"ubos", "separate_images", "separate_samplers"})
+            if (const Value* list = r.find(key))
+                for (auto& v : list->as_array())
+                    out[str(v.find("name"))] = {num(v.find("set")), num(v.find("binding")), num(v.find("block_size"))};
+        return out;
+    };
+    std::map<std::string, std::pair<L, L>> passed;  // variant -> vertex outputs, fragment inputs
+    for (const EmbeddedShader& s : kelva_engine_shaders()) {
+        const std::string variant = std::string(s.path) + " [" + std::string(s.defines) + "]";
+        auto has = [&](std::string_view define) { return s.defines.find(define) != std::string_view::npos; };
+        Value r = reflect(dir, s);
+        ASSERT_TRUE(r.is_object()) << variant;
+        const Value* push = r.find("push_constants");
+        EXPECT_TRUE(push && push->as_array().size() == 1) << variant << ": the mesh transform";
+        if (s.stage == ShaderStage::Vertex) {
+            L attributes{{0, "vec3"}};
+            if (has("NORMAL_PREPASS")) attributes[1] = "vec3";
+            if (has("VERTEX_UVS")) attributes[2] = "vec2";
+            if (has("VERTEX_COLORS")) attributes[5] = "vec4";
+            EXPECT_EQ(located(r, "inputs"), attributes) << variant;
+            EXPECT_EQ(bound(r), (B{{"ViewBlock", {0, 0, 144}}})) << variant;
+            passed[variant].first = located(r, "outputs");
+        } else {
+            EXPECT_EQ(bound(r), (B{{"ViewBlock", {0, 0, 144}},
+                                   {"StandardMaterialBlock", {2, 0, 48}},
+                                   {"base_color_texture", {2, 1, -1}},
+                                   {"base_color_sampler", {2, 2, -1}}}))
+                << variant;
+            const Value* constants = r.find("specialization_constants");
+            ASSERT_TRUE(constants && constants->as_array().size() == 1) << variant;
+            EXPECT_EQ(str(constants->as_array()[0].find("name")), "alpha_mode") << variant;
+            EXPECT_EQ(num(constants->as_array()[0].find("id")), 0) << variant;
+            passed[variant].second = located(r, "inputs");
+        }
+    }
+    EXPECT_EQ(passed.size(), 12u);
+    for (auto& [variant, stages] : passed) {
+        EXPECT_FALSE(stages.first.empty()) << variant;
+        EXPECT_EQ(stages.first, stages.second) << variant;
+    }
 }
 
 }  // namespace
