@@ -1,14 +1,13 @@
 #include "vrel/program.hpp"
 
-#include <array>
+#include "formats/import/kvx/kvx_script_json.hpp"
 
 namespace kelva_vrel {
 
 std::string_view operation_tag(const Operation& operation) {
-    static constexpr std::array<std::string_view, std::variant_size_v<Operation>> kTags = {
-        "call",  "object_call", "assign", "increment", "if",        "goto",        "end",       "gosub",      "return",
-        "endint", "anchor",     "yield",  "task_stop", "task_pause", "task_resume", "script_rv", "unsupported"};
-    return kTags[operation.index()];
+    // The texts the JSON form tags operations with.
+    static_assert(decoded::json_form::kOperationVariants.size() == std::variant_size_v<Operation>);
+    return decoded::json_form::kOperationVariants[operation.index()].wire;
 }
 
 }  // namespace kelva_vrel
