@@ -395,41 +395,13 @@ void manage_views(World& render) {
     }
 }
 
-PipelineDesc standard_pipeline(const as::MeshVertexBufferLayout& layout, const GpuMaterial& m, const RenderPassDesc& pass) {
+// What both passes of the standard material share: the mesh's attributes at the locations
+// standard_inputs.glsl reads them from (the normal only for a normal prepass), the defines
+// that switch the optional ones on, the shader with the alpha mode, the sets and culling.
+PipelineDesc standard_base(const char* label, std::string_view shader, std::vector<std::string> defines,
+                           const as::MeshVertexBufferLayout& layout, const GpuMaterial& m, bool normals) {
     PipelineDesc d;
-    d.label = "standard";
-    std::vector<std::string> defines;
-    VertexBufferLayout buffer{layout.stride, {}};
-    for (auto& a : layout.attributes) {
-        if (a.attribute.id == as::attribute_position.id) buffer.attributes.push_back({0, vertex_format(a.attribute.format), a.offset});
-        if (a.attribute.id == as::attribute_uv_0.id) {
-            buffer.attributes.push_back({2, vertex_format(a.attribute.format), a.offset});
-            defines.push_back("VERTEX_UVS");
-        }
-        if (a.attribute.id == as::attribute_color.id) {
-            buffer.attributes.push_back({5, vertex_format(a.attribute.format), a.offset});
-            defines.push_back("VERTEX_COLORS");
-        }
-    }
-    d.vertex = {std::string(standard_shader), defines};
-    d.fragment = ShaderRef{std::string(standard_shader), defines, {{0, uint32_t(m.alpha_mode)}}};
-    d.buffers = {buffer};
-    d.sets = {view_layout(), mesh_layout(), standard_layout()};
-    d.push_constant_bytes = 64;
-    d.cull = m.double_sided ? VK_CULL_MODE_NONE : VK_CULL_MODE_BACK_BIT;
-    // After a prepass the same surfaces come again at equal depth.
-    d.depth = DepthState{m.alpha_mode != AlphaMode::Blend, pass.depth_load ? CompareOp::GreaterOrEqual : CompareOp::Greater};
-    d.blend = m.alpha_mode == AlphaMode::Blend ? BlendMode::Alpha : BlendMode::Opaque;
-    d.pass = pass;
-    return d;
-}
-
-Result<PipelineDesc> prepass_pipeline(const as::MeshVertexBufferLayout& layout, const GpuMaterial& m,
-                                      const RenderPassDesc& pass, bool normals) {
-    PipelineDesc d;
-    d.label = "standard prepass";
-    std::vector<std::string> defines{"PREPASS_PIPELINE"};
-    if (normals) defines.push_back("NORMAL_PREPASS");
+    d.label = label;
     VertexBufferLayout buffer{layout.stride, {}};
     for (auto& a : layout.attributes) {
         if (a.attribute.id == as::attribute_position.id) buffer.attributes.push_back({0, vertex_format(a.attribute.format), a.offset});
@@ -444,14 +416,31 @@ Result<PipelineDesc> prepass_pipeline(const as::MeshVertexBufferLayout& layout, 
             defines.push_back("VERTEX_COLORS");
         }
     }
-    if (normals && !layout.find(as::attribute_normal.id))
-        return Error(fmt::format("the mesh has no {} for the normal prepass", as::attribute_normal.name));
-    d.vertex = {std::string(standard_prepass_shader), defines};
-    d.fragment = ShaderRef{std::string(standard_prepass_shader), defines, {{0, uint32_t(m.alpha_mode)}}};
+    d.vertex = {std::string(shader), defines};
+    d.fragment = ShaderRef{std::string(shader), defines, {{0, uint32_t(m.alpha_mode)}}};
     d.buffers = {buffer};
     d.sets = {view_layout(), mesh_layout(), standard_layout()};
     d.push_constant_bytes = 64;
     d.cull = m.double_sided ? VK_CULL_MODE_NONE : VK_CULL_MODE_BACK_BIT;
+    return d;
+}
+
+PipelineDesc standard_pipeline(const as::MeshVertexBufferLayout& layout, const GpuMaterial& m, const RenderPassDesc& pass) {
+    PipelineDesc d = standard_base("standard", standard_shader, {}, layout, m, false);
+    // After a prepass the same surfaces come again at equal depth.
+    d.depth = DepthState{m.alpha_mode != AlphaMode::Blend, pass.depth_load ? CompareOp::GreaterOrEqual : CompareOp::Greater};
+    d.blend = m.alpha_mode == AlphaMode::Blend ? BlendMode::Alpha : BlendMode::Opaque;
+    d.pass = pass;
+    return d;
+}
+
+Result<PipelineDesc> prepass_pipeline(const as::MeshVertexBufferLayout& layout, const GpuMaterial& m,
+                                      const RenderPassDesc& pass, bool normals) {
+    if (normals && !layout.find(as::attribute_normal.id))
+        return Error(fmt::format("the mesh has no {} for the normal prepass", as::attribute_normal.name));
+    std::vector<std::string> defines{"PREPASS_PIPELINE"};
+    if (normals) defines.push_back("NORMAL_PREPASS");
+    PipelineDesc d = standard_base("standard prepass", standard_prepass_shader, std::move(defines), layout, m, normals);
     d.depth = DepthState{true, CompareOp::Greater};
     d.pass = pass;
     return d;
