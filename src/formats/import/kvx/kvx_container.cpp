@@ -72,26 +72,6 @@ MpobRecord read_mpob(const std::uint8_t* p) {
     return r;
 }
 
-MprpRecord read_mprp(const std::uint8_t* p) {
-    MprpRecord r;
-    r.id = load_u32le(p);
-    r.unknown0 = p[4];
-    r.pos_x = load_i24le(p + 5);
-    r.byte_08 = p[8];
-    r.pos_y = load_i24le(p + 9);
-    r.byte_0c = p[12];
-    r.pos_z = load_u24le(p + 13);
-    r.angle_y = load_i32le(p + 16);
-    r.rope_type = load_i32le(p + 20);
-    r.swing = load_i32le(p + 24);
-    r.speed = load_i32le(p + 28);
-    r.length = load_i16le(p + 32);
-    r.static_model = name_text(Bytes(p + 34, 9));
-    r.rope_model = name_text(Bytes(p + 43, 9));
-    for (std::size_t i = 0; i < 7; ++i) r.unknown1[i] = load_i32le(p + 52 + 4 * i);
-    return r;
-}
-
 MpsoRecord read_mpso(const std::uint8_t* p) {
     MpsoRecord r;
     r.id = load_u32le(p);
@@ -292,6 +272,26 @@ KvxSection decode_section(KvxSectionHeader header, Bytes payload, KvxLog* log) {
 }
 
 }  // namespace
+
+MprpRecord read_mprp(const std::uint8_t* p) {
+    MprpRecord r;
+    r.id = load_u32le(p);
+    r.unknown0 = p[4];
+    r.pos_x = load_i24le(p + 5);
+    r.byte_08 = p[8];
+    r.pos_y = load_i24le(p + 9);
+    r.byte_0c = p[12];
+    r.pos_z = load_u24le(p + 13);
+    r.angle_y = load_i32le(p + 16);
+    r.rope_type = load_i32le(p + 20);
+    r.swing = load_i32le(p + 24);
+    r.speed = load_i32le(p + 28);
+    r.length = load_i16le(p + 32);
+    r.static_model = name_text(Bytes(p + 34, 9));
+    r.rope_model = name_text(Bytes(p + 43, 9));
+    for (std::size_t i = 0; i < 7; ++i) r.unknown1[i] = load_i32le(p + 52 + 4 * i);
+    return r;
+}
 
 std::array<std::int16_t, 15> RaexRecord::values() const {
     return {grip0,      grip1,      scabbard0,  scabbard1, unknown_08,  texture_id, v_vertex, v_size,

@@ -150,6 +150,9 @@ struct KvxMap {
     Bytes payload_of(SectionKind kind) const;
 };
 
+// One rope record from its MprpRecord::size bytes.
+MprpRecord read_mprp(const std::uint8_t* p);
+
 // Fixed-width name field as text: UTF-8 with replacement, NULs trimmed at both ends only.
 std::string name_text(Bytes field);
 // UTF-8 decoding with each invalid sequence replaced by U+FFFD.

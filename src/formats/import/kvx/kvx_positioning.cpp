@@ -347,26 +347,8 @@ std::vector<MprpRecord> decode_raw_mprp(Bytes payload) {
     std::vector<MprpRecord> out;
     if (payload.size() < 4) return out;
     const std::uint32_t n = kelva_base::load_u32le(payload.data());
-    for (std::size_t at = 4; out.size() < n && payload.size() - at >= MprpRecord::size; at += MprpRecord::size) {
-        const std::uint8_t* p = payload.data() + at;
-        MprpRecord r;
-        r.id = kelva_base::load_u32le(p);
-        r.unknown0 = p[4];
-        r.pos_x = load_i24le(p + 5);
-        r.byte_08 = p[8];
-        r.pos_y = load_i24le(p + 9);
-        r.byte_0c = p[12];
-        r.pos_z = load_u24le(p + 13);
-        r.angle_y = kelva_base::load_i32le(p + 16);
-        r.rope_type = kelva_base::load_i32le(p + 20);
-        r.swing = kelva_base::load_i32le(p + 24);
-        r.speed = kelva_base::load_i32le(p + 28);
-        r.length = kelva_base::load_i16le(p + 32);
-        r.static_model = name_text(Bytes(p + 34, 9));
-        r.rope_model = name_text(Bytes(p + 43, 9));
-        for (std::size_t k = 0; k < 7; ++k) r.unknown1[k] = kelva_base::load_i32le(p + 52 + 4 * k);
-        out.push_back(std::move(r));
-    }
+    for (std::size_t at = 4; out.size() < n && payload.size() - at >= MprpRecord::size; at += MprpRecord::size)
+        out.push_back(read_mprp(payload.data() + at));
     return out;
 }
 

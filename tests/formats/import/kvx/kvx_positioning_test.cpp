@@ -178,6 +178,40 @@ TEST(Placement, RopesAndTheirBudget) {
     EXPECT_EQ(q.warnings[0].reason, "rope link budget of 100000 per map exhausted");
 }
 
+TEST(Placement, RawRopeSectionsReadTheirWholeRecords) {
+    // A section the typed parse refuses (it claims a third record it lacks) still
+    // gives its whole records, read field for field as a typed section reads them.
+    kvx::MprpRecord a;
+    a.id = 0xA1B2C3D4u;
+    a.unknown0 = 7;
+    a.pos_x = -0x7FFFFF;
+    a.byte_08 = 8;
+    a.pos_y = 0x123456;
+    a.byte_0c = 12;
+    a.pos_z = 0xFEDCBA;
+    a.angle_y = -2;
+    a.rope_type = 3;
+    a.swing = -4;
+    a.speed = 5;
+    a.length = -6;
+    a.static_model = "HOOK";
+    a.rope_model = "LINK";
+    a.unknown1 = {1, -2, 3, -4, 5, -6, 7};
+    kvx::MprpRecord b = a;
+    b.id = 2;
+    b.pos_x = 0x7FFFFF;
+    b.rope_model = "CHAIN";
+    ByteVec payload = kelva_fixtures::mprp_payload({a, b});
+    payload[0] = 3;
+    payload.push_back(0xEE);
+    EXPECT_EQ(decode_raw_mprp(payload), (std::vector<kvx::MprpRecord>{a, b}));
+
+    const auto typed = kvx::load_kvx(kelva_fixtures::KvxWriter().section("MPRP", kelva_fixtures::mprp_payload({a, b})).bytes());
+    ASSERT_TRUE(typed.ok());
+    ASSERT_NE(typed->sections.at(0).records_as<kvx::MprpRecord>(), nullptr);
+    EXPECT_EQ(*typed->sections.at(0).records_as<kvx::MprpRecord>(), decode_raw_mprp(payload));
+}
+
 TEST(Placement, Flats) {
     kelva_fixtures::KvxWriter map;
     map.section("FLAT", kelva_fixtures::flat_payload({{302, 5, 2, 9}}));
