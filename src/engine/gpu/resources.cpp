@@ -158,25 +158,28 @@ void Image::reset() {
     layout_ = VK_IMAGE_LAYOUT_UNDEFINED;
 }
 
-void Image::transition(VkCommandBuffer cmd, VkImageLayout layout) {
-    if (layout == layout_) return;
-    // Whole-pipeline barriers: few transitions a frame, and they must never be wrong.
+void layout_barrier(VkCommandBuffer cmd, VkImage image, VkImageAspectFlags aspect, VkImageLayout from, VkImageLayout to) {
     VkImageMemoryBarrier2 barrier{VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER_2};
     barrier.srcStageMask = VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT;
     barrier.srcAccessMask = VK_ACCESS_2_MEMORY_WRITE_BIT;
     barrier.dstStageMask = VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT;
     barrier.dstAccessMask = VK_ACCESS_2_MEMORY_READ_BIT | VK_ACCESS_2_MEMORY_WRITE_BIT;
-    barrier.oldLayout = layout_;
-    barrier.newLayout = layout;
+    barrier.oldLayout = from;
+    barrier.newLayout = to;
     barrier.srcQueueFamilyIndex = barrier.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-    barrier.image = image_;
-    barrier.subresourceRange = {
-        VkImageAspectFlags(is_depth_format(desc_.format) ? VK_IMAGE_ASPECT_DEPTH_BIT : VK_IMAGE_ASPECT_COLOR_BIT), 0,
-        1, 0, 1};
+    barrier.image = image;
+    barrier.subresourceRange = {aspect, 0, 1, 0, 1};
     VkDependencyInfo dep{VK_STRUCTURE_TYPE_DEPENDENCY_INFO};
     dep.imageMemoryBarrierCount = 1;
     dep.pImageMemoryBarriers = &barrier;
     vkCmdPipelineBarrier2(cmd, &dep);
+}
+
+void Image::transition(VkCommandBuffer cmd, VkImageLayout layout) {
+    if (layout == layout_) return;
+    layout_barrier(cmd, image_,
+                   VkImageAspectFlags(is_depth_format(desc_.format) ? VK_IMAGE_ASPECT_DEPTH_BIT : VK_IMAGE_ASPECT_COLOR_BIT),
+                   layout_, layout);
     layout_ = layout;
 }
 

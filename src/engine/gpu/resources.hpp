@@ -53,6 +53,9 @@ bool is_depth_format(VkFormat format);
 VkFormat vertex_format(assets::VertexFormat format);
 // Bytes per texel of the uncompressed formats the renderer uses; 0 for others.
 uint32_t texel_size(VkFormat format);
+// Records a whole-pipeline barrier moving one image (its first mip level and layer) between
+// layouts: few transitions a frame, and they must never be wrong.
+void layout_barrier(VkCommandBuffer cmd, VkImage image, VkImageAspectFlags aspect, VkImageLayout from, VkImageLayout to);
 
 class Image {
 public:

@@ -182,23 +182,6 @@ struct Copy {
     Buffer buffer;
 };
 
-void barrier(VkCommandBuffer cmd, VkImage image, VkImageLayout from, VkImageLayout to) {
-    VkImageMemoryBarrier2 b{VK_STRUCTURE_TYPE_IMAGE_MEMORY_BARRIER_2};
-    b.srcStageMask = VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT;
-    b.srcAccessMask = VK_ACCESS_2_MEMORY_WRITE_BIT;
-    b.dstStageMask = VK_PIPELINE_STAGE_2_ALL_COMMANDS_BIT;
-    b.dstAccessMask = VK_ACCESS_2_MEMORY_READ_BIT | VK_ACCESS_2_MEMORY_WRITE_BIT;
-    b.oldLayout = from;
-    b.newLayout = to;
-    b.srcQueueFamilyIndex = b.dstQueueFamilyIndex = VK_QUEUE_FAMILY_IGNORED;
-    b.image = image;
-    b.subresourceRange = {VK_IMAGE_ASPECT_COLOR_BIT, 0, 1, 0, 1};
-    VkDependencyInfo dep{VK_STRUCTURE_TYPE_DEPENDENCY_INFO};
-    dep.imageMemoryBarrierCount = 1;
-    dep.pImageMemoryBarriers = &b;
-    vkCmdPipelineBarrier2(cmd, &dep);
-}
-
 // Copies an image already in TRANSFER_SRC layout into a fresh readback buffer.
 Result<Copy> copy_out(Context& ctx, VkImage image, uint32_t width, uint32_t height, VkFormat format, VkCommandBuffer cmd) {
     uint32_t bpp = texel_size(format);
@@ -256,9 +239,11 @@ Result<Readback> read_image(Context& ctx, Image& image, VkCommandBuffer frame_cm
 }
 
 Result<Readback> read_presented(Context& ctx, VkImage image, VkExtent2D extent, VkFormat format, VkCommandBuffer frame_cmd) {
-    barrier(frame_cmd, image, VK_IMAGE_LAYOUT_PRESENT_SRC_KHR, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL);
+    layout_barrier(frame_cmd, image, VK_IMAGE_ASPECT_COLOR_BIT, VK_IMAGE_LAYOUT_PRESENT_SRC_KHR,
+                   VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL);
     Result<Copy> copy = copy_out(ctx, image, extent.width, extent.height, format, frame_cmd);
-    barrier(frame_cmd, image, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL, VK_IMAGE_LAYOUT_PRESENT_SRC_KHR);
+    layout_barrier(frame_cmd, image, VK_IMAGE_ASPECT_COLOR_BIT, VK_IMAGE_LAYOUT_TRANSFER_SRC_OPTIMAL,
+                   VK_IMAGE_LAYOUT_PRESENT_SRC_KHR);
     if (!copy) return std::move(copy).error();
     return deliver_with_frame(ctx, std::move(copy).value(), extent.width, extent.height, format);
 }
