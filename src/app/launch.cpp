@@ -6,6 +6,8 @@
 #include <limits>
 #include <vector>
 
+#include "formats/import/ini_text.hpp"
+
 namespace kelva_app::launch {
 
 namespace {
@@ -16,14 +18,7 @@ constexpr const char* kViewUnitReason = "view requires a finite position and a u
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equals_ignoring_case(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i])) return false;
-    return true;
-}
+using olvex::import::ini_text::equals_ascii_nocase;
 
 // The standard decimal float syntax, or inf/infinity/nan in any case; nothing else.
 std::optional<float> parse_f32(std::string_view piece) {
@@ -34,9 +29,9 @@ std::optional<float> parse_f32(std::string_view piece) {
         ++i;
     }
     std::string_view body = piece.substr(i);
-    if (equals_ignoring_case(body, "inf") || equals_ignoring_case(body, "infinity"))
+    if (equals_ascii_nocase(body, "inf") || equals_ascii_nocase(body, "infinity"))
         return negative ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
-    if (equals_ignoring_case(body, "nan")) return std::numeric_limits<float>::quiet_NaN();
+    if (equals_ascii_nocase(body, "nan")) return std::numeric_limits<float>::quiet_NaN();
     size_t digits = 0, points = 0, j = 0;
     for (; j < body.size(); ++j) {
         if (is_digit(body[j])) {

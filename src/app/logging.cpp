@@ -18,6 +18,7 @@
 
 #include "app/local_state.hpp"
 #include "engine/log.hpp"
+#include "formats/import/ini_text.hpp"
 
 namespace fs = std::filesystem;
 using kelva_base::Error;
@@ -27,11 +28,8 @@ namespace kelva_app::logging {
 
 namespace {
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 std::optional<Level> parse_level(std::string_view s) {
-    std::string l;
-    for (char c : s) l.push_back(lower(c));
+    const std::string l = olvex::import::ini_text::ascii_lower(s);
     if (l == "off" || l == "0") return Level::Off;
     if (l == "error" || l == "1") return Level::Error;
     if (l == "warn" || l == "2") return Level::Warn;

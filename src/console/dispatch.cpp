@@ -2,6 +2,7 @@
 
 #include "console/editor.hpp"
 #include "console/known_commands.hpp"
+#include "formats/import/ini_text.hpp"
 
 #include <utility>
 
@@ -21,12 +22,7 @@ std::string_view trim(std::string_view text) {
     return text;
 }
 
-std::string lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-    return out;
-}
+using olvex::import::ini_text::ascii_lower;
 
 // Shows an error in full (message and causes) as one report line and a new prompt.
 void show_error(kelva_engine::World& world, const Error& error) {
@@ -49,7 +45,7 @@ CommandResult dispatch_line(kelva_engine::World& world, std::string_view line, b
     std::string working;
     if (typed) {
         if (line.empty()) return std::vector<std::string>{};
-        working = lower(line);
+        working = ascii_lower(line);
     } else {
         world.resource<Console>().echo_input(line);
         std::string_view text = line;
@@ -60,7 +56,7 @@ CommandResult dispatch_line(kelva_engine::World& world, std::string_view line, b
             world.resource<Console>().append_output({});
             return std::vector<std::string>{};
         }
-        working = lower(text);
+        working = ascii_lower(text);
     }
 
     std::size_t split = 0;

@@ -37,11 +37,7 @@ std::string name_field(const std::array<std::uint8_t, N>& field) {
     return out;
 }
 
-std::string upper_ascii(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
+using olvex::import::ini_text::ascii_upper;
 
 bool non_empty_array(const json::Value* v) { return v && v->is_array() && !v->as_array().empty(); }
 
@@ -86,7 +82,7 @@ Result<std::set<std::string>> needed_models(const kvx::KvxMap& map, const json::
         }
     }
     for (const auto& model : placed)
-        if (model.model.header.num_frames > 1) needed.insert(upper_ascii(model.name));
+        if (model.model.header.num_frames > 1) needed.insert(ascii_upper(model.name));
     return needed;
 }
 

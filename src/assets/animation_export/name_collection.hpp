@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 
+#include "formats/import/ini_text.hpp"
 #include "formats/import/kvx/kvx_container.hpp"
 
 namespace kelva_assets::animation_export {
@@ -26,10 +27,7 @@ template <class Records, class KindOf, class NameOf>
 void collect_lowercase_model_names(const Records& records, KindOf kind_of, NameOf name_of, std::set<std::string>& names) {
     for (const auto& record : records) {
         if (static_cast<std::uint32_t>(kind_of(record)) < 2) continue;
-        std::string name(name_of(record));
-        for (char& c : name)
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        names.insert(std::move(name));
+        names.insert(olvex::import::ini_text::ascii_lower(name_of(record)));
     }
 }
 

@@ -75,9 +75,7 @@ Result<CollisionGeometry> select_collision_geometry(std::string_view path, std::
                                                    const reg::OriginalRegistry& registry, const rob::RobArchive& archive) {
     const std::string_view last = path.substr(path.find_last_of("/\\") == std::string_view::npos ? 0 : path.find_last_of("/\\") + 1);
     const std::size_t dot = last.find_last_of('.');
-    std::string ext(dot == std::string_view::npos ? std::string_view() : last.substr(dot + 1));
-    for (char& c : ext)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    const std::string ext = t::ascii_upper(dot == std::string_view::npos ? std::string_view() : last.substr(dot + 1));
     const bool only_3dc = ext == "3DC", only_3d = ext == "3D";
     const auto candidates = standalone(registry, stem, !only_3dc, !only_3d);
     const rob::RobSegment* segment = archive_segment(archive, stem);

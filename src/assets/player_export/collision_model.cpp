@@ -1,5 +1,7 @@
 #include "assets/player_export/collision_model.hpp"
 
+#include "formats/import/ini_text.hpp"
+
 namespace kelva_assets::player_export {
 
 namespace m3 = olvex::import::model3d;
@@ -61,20 +63,12 @@ namespace kelva_assets::player_export {
 using kelva_base::Error;
 namespace rob = olvex::import::rob;
 
-namespace {
-
-std::string upper(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
-
-}  // namespace
+using olvex::import::ini_text::ascii_upper;
 
 SegmentMap segment_map(const rob::RobArchive& archive) {
     SegmentMap out;
     for (const auto& segment : archive.segments)
-        out.emplace(upper(rob::segment_name(segment)), &segment);
+        out.emplace(ascii_upper(rob::segment_name(segment)), &segment);
     return out;
 }
 

@@ -5,6 +5,7 @@
 #include "assets/player_export/actor_models.hpp"
 #include "assets/player_export/collision_model.hpp"
 #include "assets/player_export/visibility.hpp"
+#include "formats/import/ini_text.hpp"
 #include "formats/import/menu_ini/system_ini.hpp"
 #include "formats/import/world_ini.hpp"
 
@@ -15,15 +16,7 @@ using kelva_base::Result;
 namespace kvx = olvex::import::kvx;
 namespace src = kelva_assets::source;
 
-namespace {
-
-std::string upper(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
-
-}  // namespace
+using olvex::import::ini_text::ascii_upper;
 
 std::optional<std::string> map_stem(std::string_view map_file) {
     const std::size_t cut = map_file.find_last_of("/\\");
@@ -59,7 +52,7 @@ Result<CollisionScene> export_collision_scene(const src::OriginalSource& source,
         if (const auto* statics = section.records_as<kvx::MpsoRecord>())
             for (const auto& r : *statics)
                 // z comes from three bytes, so it is never negative as a signed value.
-                scene.placements.push_back({r.id, upper(kvx::name_text(r.model_name)),
+                scene.placements.push_back({r.id, ascii_upper(kvx::name_text(r.model_name)),
                                             {r.pos_x, r.pos_y, static_cast<std::int32_t>(r.pos_z)}, r.rotation_matrix});
 
     KELVA_TRY_ASSIGN(const std::string world_text, src::read_original_text(source, "WORLD.INI"));

@@ -13,6 +13,7 @@
 #include "assets/scene/world_list.hpp"
 #include "engine/log.hpp"
 #include "formats/gltf/world_conversion.hpp"
+#include "formats/import/ini_text.hpp"
 #include "base/utf8.hpp"
 
 namespace kelva_assets::scene {
@@ -32,12 +33,7 @@ std::string_view last_component(std::string_view path) {
     return cut == std::string_view::npos ? path : path.substr(cut + 1);
 }
 
-std::string upper_ascii(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
+using olvex::import::ini_text::ascii_upper;
 
 // The placement reader's log lines keep their level and target in the program log.
 void forward_log(const KvxLog& log) {
@@ -57,7 +53,7 @@ std::string sibling(std::string_view scene_file, std::string_view extension) {
 
 // Bank number of a "TEXQVB.nnn" file name (A-Z folded, optional "+"), when it fits 16 bits.
 std::optional<std::uint16_t> bank_number(std::string_view name) {
-    const std::string upper = upper_ascii(last_component(name));
+    const std::string upper = ascii_upper(last_component(name));
     constexpr std::string_view prefix = "TEXQVB.";
     if (upper.size() <= prefix.size() || upper.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
     std::string_view digits = std::string_view(upper).substr(prefix.size());
@@ -313,7 +309,7 @@ Status world_export_status(const install::GameInstall& install, const std::files
         KELVA_TRY_ASSIGN(std::filesystem::path map_file, resolve_map_file(install.root, world.map));
         const std::string stem_text = map_file.stem().string();
         if (stem_text.empty() || !kelva_base::valid_utf8(stem_text)) return Error("invalid map stem");
-        const std::string stem = upper_ascii(stem_text);
+        const std::string stem = ascii_upper(stem_text);
         if (ids.contains(stem)) {
             // A stem spelled like a world id would overwrite that world's own files.
             say(fmt::format("world {}: alias {} not written: it is the name of a world\n", id, stem));

@@ -17,19 +17,8 @@ using kelva_base::Error;
 
 namespace {
 
-std::string ascii_upper(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
-}
-
-std::string ascii_lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
+using t::ascii_lower;
+using t::ascii_upper;
 
 std::string_view last_component(std::string_view value) {
     const auto sep = value.find_last_of("/\\");

@@ -110,8 +110,7 @@ kelva_base::Result<std::vector<std::string>> shell_scripts(const source::Origina
     const auto dot = name.rfind('.');
     if (dot != std::string::npos && dot != 0) name.resize(dot);
     if (!kelva_base::valid_utf8(name)) return Error(fmt::format("world {}: invalid map {}", world, path));
-    for (char& c : name)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    name = olvex::import::ini_text::ascii_upper(name);
     std::vector<std::string> candidates;
     if (!final_version) candidates.push_back("DEBUG");
     candidates.push_back("COMMON");
@@ -127,9 +126,7 @@ namespace {
 // "TEXQVB." then one or more digits, optionally after one "+", fitting 16 bits.
 std::optional<std::uint16_t> bank_number(std::string_view key) {
     const auto slash = key.rfind('/');
-    std::string last(slash == std::string_view::npos ? key : key.substr(slash + 1));
-    for (char& c : last)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    const std::string last = olvex::import::ini_text::ascii_upper(slash == std::string_view::npos ? key : key.substr(slash + 1));
     constexpr std::string_view prefix = "TEXQVB.";
     if (!last.starts_with(prefix)) return std::nullopt;
     std::string_view digits = std::string_view(last).substr(prefix.size());

@@ -122,10 +122,7 @@ std::optional<std::string> text_from_bytes(const std::optional<ByteBuffer>& byte
 std::string file_stem(std::string_view path) {
     std::string_view name = last_component(path);
     if (auto dot = name.rfind('.'); dot != std::string_view::npos) name = name.substr(0, dot);
-    std::string out(name);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return out;
+    return olvex::import::ini_text::ascii_upper(name);
 }
 
 }  // namespace kelva_assets::source

@@ -22,8 +22,9 @@ std::string_view trim_end(std::string_view text);
 // Words separated by runs of Unicode white space; no empty words.
 std::vector<std::string_view> split_whitespace(std::string_view text);
 
-// Only A-Z change.
+// Only A-Z (or a-z) change.
 std::string ascii_lower(std::string_view text);
+std::string ascii_upper(std::string_view text);
 bool equals_ascii_nocase(std::string_view a, std::string_view b);
 
 // The lines of a text: split at "\n", a "\r" before it removed; a last line

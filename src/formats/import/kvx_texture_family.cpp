@@ -3,16 +3,9 @@
 #include <string>
 #include <system_error>
 
-namespace olvex::import {
+#include "formats/import/ini_text.hpp"
 
-namespace {
-std::string ascii_upper(std::string s) {
-    for (char& c : s) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return s;
-}
-}  // namespace
+namespace olvex::import {
 
 bool has_texture_files_only(const std::filesystem::path& folder) {
     namespace fs = std::filesystem;
@@ -24,7 +17,7 @@ bool has_texture_files_only(const std::filesystem::path& folder) {
         std::error_code status_ec;
         const fs::file_status status = it->symlink_status(status_ec);
         if (!status_ec && fs::is_regular_file(status)) {
-            const std::string name = ascii_upper(it->path().filename().string());
+            const std::string name = ini_text::ascii_upper(it->path().filename().string());
             if (name.size() >= 7 && name.starts_with("TEXQVB.")) return false;
             if (name.size() >= 8 && name.starts_with("TEXTURE.")) seen = true;
         }

@@ -110,10 +110,7 @@ kelva_base::Result<std::vector<MenuMovie>> parse_menu_movies(std::string_view te
                                        {static_cast<std::uint8_t>(v[1]), static_cast<std::uint8_t>(v[2]),
                                         static_cast<std::uint8_t>(v[3])}});
         }
-        std::string upper = name.substr(0, 15);
-        for (char& c : upper)
-            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-        movie.name = std::move(upper);
+        movie.name = t::ascii_upper(std::string_view(name).substr(0, 15));
         movies.push_back(std::move(movie));
     }
 }

@@ -6,6 +6,7 @@
 
 #include "base/bytes.hpp"
 #include "base/files.hpp"
+#include "formats/import/ini_text.hpp"
 #include "formats/import/lossy_text.hpp"
 
 namespace olvex::import::rob {
@@ -52,12 +53,6 @@ model3d::Parsed<RobSegment> parse_segment(Bytes& rest) {
 }
 
 bool holds_model(const RobSegment& s) { return s.type == kModelSegment && s.data_size != 0; }
-
-std::string ascii_upper(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return text;
-}
 
 }  // namespace
 
@@ -158,7 +153,7 @@ std::optional<std::vector<RobIndexEntry>> rob_index_from_source(const RobSource&
     std::vector<RobIndexEntry> index;
     for (RobSegment& segment : archive->segments) {
         if (!holds_model(segment)) continue;
-        index.push_back({ascii_upper(segment_name(segment)), std::move(segment)});
+        index.push_back({ini_text::ascii_upper(segment_name(segment)), std::move(segment)});
     }
     return index;
 }

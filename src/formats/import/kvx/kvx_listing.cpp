@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "base/bytes.hpp"
+#include "formats/import/ini_text.hpp"
 
 namespace olvex::import::kvx::script {
 
@@ -65,18 +66,8 @@ std::string hex_byte(std::uint8_t v) {
     return buf;
 }
 
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
-
-bool iequals(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-    }
-    return true;
-}
-
 bool named_one_of(std::string_view name, std::initializer_list<std::string_view> names) {
-    return std::any_of(names.begin(), names.end(), [&](std::string_view n) { return iequals(name, n); });
+    return std::any_of(names.begin(), names.end(), [&](std::string_view n) { return ini_text::equals_ascii_nocase(name, n); });
 }
 
 const char* comparison_text(std::uint8_t c) {

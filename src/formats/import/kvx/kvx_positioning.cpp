@@ -26,12 +26,7 @@ void emit(KvxLog* log, KvxLogLine::Level level, std::string message) {
 void info(KvxLog* log, std::string message) { emit(log, KvxLogLine::Level::Info, std::move(message)); }
 void warn(KvxLog* log, std::string message) { emit(log, KvxLogLine::Level::Warn, std::move(message)); }
 
-std::string ascii_upper(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    return out;
-}
+using ini_text::ascii_upper;
 
 std::string_view trim_nuls(std::string_view text) {
     while (!text.empty() && text.front() == '\0') text.remove_prefix(1);

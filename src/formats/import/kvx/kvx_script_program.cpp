@@ -4,6 +4,7 @@
 #include <set>
 
 #include "base/bytes.hpp"
+#include "formats/import/ini_text.hpp"
 
 namespace olvex::import::kvx::script_program {
 
@@ -25,15 +26,6 @@ Result<std::size_t> reserve(OperandCursor& c, std::size_t width) {
 
 Result<bool> skip(OperandCursor& c, std::size_t width) {
     KELVA_TRY(reserve(c, width));
-    return true;
-}
-
-bool equals_ignoring_ascii_case(const std::string& a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char ch) { return (ch >= 'A' && ch <= 'Z') ? char(ch - 'A' + 'a') : ch; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
     return true;
 }
 
@@ -318,7 +310,7 @@ Result<Call> read_call_arguments(OperandCursor& c, std::uint16_t function_id, st
     if (function_id >= functions.size()) return fail("VREL386.DEF function " + std::to_string(function_id) + " absent");
     const auto& def = functions[function_id];
     const bool form = reset_all_action_form && target.kind == Object::Kind::Me && kind == CallKind::Task &&
-                      equals_ignoring_ascii_case(def.name, "ResetAllAction") && def.parameter_count == 0;
+                      ini_text::equals_ascii_nocase(def.name, "ResetAllAction") && def.parameter_count == 0;
     const bool extras = form && count == 2;
     const bool count_ok = form ? (count == 0 || count == 2) : count == def.parameter_count;
     if (!count_ok) {

@@ -67,9 +67,7 @@ std::optional<OriginalFileKind> classify_original(std::string_view path) {
     const NameParts p = split(path);
     if (p.extension)
         if (auto kind = game_file_kind_from_extension(*p.extension)) return kind;
-    std::string upper(p.stem);
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    const std::string upper = ini_text::ascii_upper(p.stem);
     if (upper == "TEXTURE") return OriginalFileKind::Texture;
     if (upper == "SHADE") return OriginalFileKind::Shade;
     if (upper == "HAZE") return OriginalFileKind::Haze;
