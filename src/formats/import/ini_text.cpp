@@ -162,6 +162,8 @@ bool equals_ascii_nocase(std::string_view a, std::string_view b) {
     return true;
 }
 
+std::string_view line_content(std::string_view line) { return trim(line.substr(0, line.find(';'))); }
+
 std::vector<std::string_view> split_lines(std::string_view text) {
     std::vector<std::string_view> lines;
     std::size_t start = 0;

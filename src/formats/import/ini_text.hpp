@@ -27,6 +27,9 @@ std::string ascii_lower(std::string_view text);
 std::string ascii_upper(std::string_view text);
 bool equals_ascii_nocase(std::string_view a, std::string_view b);
 
+// What a settings line says: the text before its first ';' (the comment), trimmed.
+std::string_view line_content(std::string_view line);
+
 // The lines of a text: split at "\n", a "\r" before it removed; a last line
 // without a line ending counts, an empty text has no lines.
 std::vector<std::string_view> split_lines(std::string_view text);

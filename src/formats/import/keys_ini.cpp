@@ -41,9 +41,7 @@ kelva_base::Result<KeysIni> parse_keys_ini(std::string_view text) {
     const auto lines = t::split_lines(text);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::size_t number = i + 1;
-        std::string_view line = lines[i];
-        if (const auto semi = line.find(';'); semi != std::string_view::npos) line = line.substr(0, semi);
-        line = t::trim(line);
+        std::string_view line = t::line_content(lines[i]);
         if (line.empty()) continue;
         if (line.front() == '[') {
             section = t::ascii_lower(line);

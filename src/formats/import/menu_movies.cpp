@@ -24,8 +24,7 @@ std::map<std::string, std::string> collect_page3(std::string_view text) {
     std::map<std::string, std::string> keys;
     bool inside = false;
     for (std::string_view line : t::split_lines(text)) {
-        if (const auto semi = line.find(';'); semi != std::string_view::npos) line = line.substr(0, semi);
-        line = t::trim(line);
+        line = t::line_content(line);
         if (!line.empty() && line.front() == '[') {
             inside = line.size() == 7 && t::equals_ascii_nocase(line, "[page3]");
             continue;

@@ -16,8 +16,7 @@ MenuSettingsEntries read_entries(std::string_view text) {
     MenuSettingsEntries entries;
     std::string section;
     for (std::string_view line : t::split_lines(text)) {
-        if (const auto semi = line.find(';'); semi != std::string_view::npos) line = line.substr(0, semi);
-        line = t::trim(line);
+        line = t::line_content(line);
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
             section = t::ascii_lower(line.substr(1, line.size() - 2));  // not trimmed
             continue;

@@ -33,8 +33,7 @@ OlvexResult<PlayerSettings> read_player_settings(std::string_view text) {
     std::string section;
     std::map<std::string_view, std::string_view> kept;  // key -> value
     for (std::string_view line : t::split_lines(text)) {
-        if (const auto semi = line.find(';'); semi != std::string_view::npos) line = line.substr(0, semi);
-        line = t::trim(line);
+        line = t::line_content(line);
         if (line.size() > 1 && line.front() == '[' && line.back() == ']') {
             section = t::ascii_lower(t::trim(line.substr(1, line.size() - 2)));
             continue;

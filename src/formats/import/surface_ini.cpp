@@ -102,9 +102,7 @@ std::vector<std::pair<std::size_t, std::string_view>> surface_ini_lines(std::str
     std::vector<std::pair<std::size_t, std::string_view>> out;
     const auto lines = t::split_lines(text);
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        std::string_view line = lines[i];
-        if (const auto semi = line.find(';'); semi != std::string_view::npos) line = line.substr(0, semi);
-        line = t::trim(line);
+        std::string_view line = t::line_content(lines[i]);
         if (!line.empty()) out.emplace_back(i + 1, line);
     }
     return out;

@@ -33,9 +33,7 @@ kelva_base::Result<VrelDef> parse_vrel_def(std::string_view text) {
     const auto lines = t::split_lines(text);
     for (std::size_t index = 0; index < lines.size(); ++index) {
         const std::size_t number = index + 1;
-        std::string_view line = lines[index];
-        if (const auto semi = line.find(';'); semi != std::string_view::npos) line = line.substr(0, semi);
-        line = t::trim(line);
+        std::string_view line = t::line_content(lines[index]);
         if (line.empty()) continue;
 
         const std::string lower = t::ascii_lower(line);

@@ -61,9 +61,7 @@ void for_each_world_line(std::string_view text, Visit visit) {
     bool inside = false;
     const auto lines = t::split_lines(text);
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        std::string_view line = lines[i];
-        if (const auto semi = line.find(';'); semi != std::string_view::npos) line = line.substr(0, semi);
-        line = t::trim(line);
+        std::string_view line = t::line_content(lines[i]);
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
             inside = t::equals_ascii_nocase(line.substr(1, line.size() - 2), "world");
             continue;

@@ -25,6 +25,9 @@ TEST(IniText, LinesAndCase) {
     EXPECT_EQ(split_lines("a\n"), (std::vector<std::string_view>{"a"}));
     EXPECT_EQ(split_lines("a\r\r\n"), (std::vector<std::string_view>{"a\r"}));
     EXPECT_TRUE(split_lines("").empty());
+    EXPECT_EQ(line_content("  key = value ; note ; more"), "key = value");
+    EXPECT_EQ(line_content("; all comment"), "");
+    EXPECT_EQ(line_content(" [section]\t"), "[section]");
     EXPECT_EQ(ascii_lower("ABC\xC3\x84z"), "abc\xC3\x84z");
     EXPECT_EQ(ascii_upper("abc\xC3\xA4Z@[`{"), "ABC\xC3\xA4Z@[`{");
     EXPECT_TRUE(equals_ascii_nocase("World", "wORLD"));

@@ -78,9 +78,7 @@ OlvexResult<IniDocument> parse_ini_document(std::string_view text, std::string_v
     const auto lines = t::split_lines(text);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::uint64_t number = i + 1;
-        std::string_view line = lines[i];
-        if (const auto semi = line.find(';'); semi != std::string_view::npos) line = line.substr(0, semi);
-        line = t::trim(line);
+        std::string_view line = t::line_content(lines[i]);
         if (line.empty() || line.front() == '#') continue;
 
         if (line.front() == '[') {

@@ -14,8 +14,7 @@ namespace {
 template <class Visit>
 void for_each_clean_line(std::string_view text, Visit visit) {
     for (std::string_view line : t::split_lines(text)) {
-        if (const auto semi = line.find(';'); semi != std::string_view::npos) line = line.substr(0, semi);
-        visit(t::trim(line));
+        visit(t::line_content(line));
     }
 }
 

@@ -20,8 +20,7 @@ kelva_base::Result<StrictSystemSettings> scan_strict_system_settings(std::string
 
     // No byte-order mark is skipped: it stays part of the first line.
     for (std::string_view line : t::split_lines(text)) {
-        if (const auto semi = line.find(';'); semi != std::string_view::npos) line = line.substr(0, semi);
-        line = t::trim(line);
+        line = t::line_content(line);
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
             section = std::string(t::trim(line.substr(1, line.size() - 2)));
             continue;
