@@ -19,13 +19,8 @@ std::string b3sum(const std::string& text) {
     return r.out.substr(0, 64);
 }
 
-const char* kScript =
-    "import json, sys\n"
-    "data = sys.stdin.buffer.read().decode('utf-8')\n"
-    "sys.stdout.buffer.write(json.dumps(json.loads(data), ensure_ascii=False, separators=(',', ':')).encode('utf-8'))\n";
-
 void expect_python_agrees(const std::string& ours) {
-    const auto r = fx::run_command({"python3", "-c", kScript}, ours);
+    const auto r = fx::python_compact_dump(ours);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, ours);
 }

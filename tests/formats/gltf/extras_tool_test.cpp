@@ -11,13 +11,8 @@ namespace {
 namespace x = olvex::gltf::extras;
 namespace fx = kelva_fixtures;
 
-const char* kScript =
-    "import json, sys\n"
-    "data = sys.stdin.buffer.read().decode('utf-8')\n"
-    "sys.stdout.buffer.write(json.dumps(json.loads(data), ensure_ascii=False, separators=(',', ':')).encode('utf-8'))\n";
-
 void expect_python_agrees(const std::string& ours) {
-    const auto r = fx::run_command({"python3", "-c", kScript}, ours);
+    const auto r = fx::python_compact_dump(ours);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, ours);
 }
