@@ -32,21 +32,7 @@ std::vector<uint8_t> raw(std::initializer_list<T> values, int copies) {
     return out;
 }
 
-class FogContract : public kelva_test::GpuTest {
-protected:
-    void SetUp() override {
-        GpuTest::SetUp();
-        if (!ctx) return;
-        library.add(contract_test_shaders());
-        cache = std::make_unique<PipelineCache>(*ctx, library);
-    }
-    void TearDown() override {
-        cache.reset();
-        GpuTest::TearDown();
-    }
-    ShaderLibrary library;
-    std::unique_ptr<PipelineCache> cache;
-};
+using FogContract = kelva_test::PipelineTest<contract_test_shaders>;
 
 // A full-screen triangle carrying all ten prepared attributes with distinct values.
 Mesh contract_mesh() {

@@ -16,18 +16,11 @@ using namespace kelva_engine::gpu;
 using namespace kelva_engine::assets;
 using kelva_game::fidelity::Mode;
 
-class GpuImagesTest : public kelva_test::GpuTest {
+class GpuImagesTest : public kelva_test::PipelineTest<image_test_shaders> {
 protected:
-    void SetUp() override {
-        GpuTest::SetUp();
-        if (!ctx) return;
-        library.add(image_test_shaders());
-        cache = std::make_unique<PipelineCache>(*ctx, library);
-    }
     void TearDown() override {
         gpu_images.reset();
-        cache.reset();
-        GpuTest::TearDown();
+        PipelineTest::TearDown();
     }
     // Draws the image over a 4x1 target with texture coordinates (x + 0.5) / 4 and reads it back.
     std::vector<int> draw(const kelva_engine::gpu::GpuImage& image) {
@@ -64,8 +57,6 @@ protected:
         for (uint32_t x = 0; x < 4; ++x) red.push_back(pixels->at(x, 0)[0]);
         return red;
     }
-    ShaderLibrary library;
-    std::unique_ptr<PipelineCache> cache;
     std::unique_ptr<kelva_engine::gpu::GpuImages> gpu_images = std::make_unique<kelva_engine::gpu::GpuImages>();
 };
 

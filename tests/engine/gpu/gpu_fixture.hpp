@@ -9,6 +9,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <span>
 
 namespace kelva_test {
 
@@ -32,6 +34,24 @@ protected:
         for (auto& m : messages) ADD_FAILURE() << "validation: " << m;
     }
     std::unique_ptr<kelva_engine::gpu::Context> ctx;
+};
+
+// A device with a pipeline cache over one table of embedded test shaders.
+template <std::span<const kelva_engine::gpu::EmbeddedShader> (*Shaders)()>
+class PipelineTest : public GpuTest {
+protected:
+    void SetUp() override {
+        GpuTest::SetUp();
+        if (!ctx) return;
+        library.add(Shaders());
+        cache = std::make_unique<kelva_engine::gpu::PipelineCache>(*ctx, library);
+    }
+    void TearDown() override {
+        cache.reset();
+        GpuTest::TearDown();
+    }
+    kelva_engine::gpu::ShaderLibrary library;
+    std::unique_ptr<kelva_engine::gpu::PipelineCache> cache;
 };
 
 }  // namespace kelva_test

@@ -15,33 +15,20 @@ std::span<const kelva_engine::gpu::EmbeddedShader> gpu_test_shaders();
 namespace {
 
 using namespace kelva_engine::gpu;
-using kelva_test::GpuTest;
 
 template <class T>
 std::span<const std::byte> bytes_of(const std::vector<T>& v) {
     return std::as_bytes(std::span(v));
 }
 
-class RenderTest : public GpuTest {
+class RenderTest : public kelva_test::PipelineTest<gpu_test_shaders> {
 protected:
-    void SetUp() override {
-        GpuTest::SetUp();
-        if (!ctx) return;
-        library.add(gpu_test_shaders());
-        cache = std::make_unique<PipelineCache>(*ctx, library);
-    }
-    void TearDown() override {
-        cache.reset();
-        GpuTest::TearDown();
-    }
     Buffer vertex_buffer(std::span<const std::byte> data) {
         auto b = Buffer::create(*ctx, data.size(), VK_BUFFER_USAGE_VERTEX_BUFFER_BIT, MemoryUse::Upload);
         EXPECT_TRUE(b.ok());
         b->write(data);
         return std::move(b).value();
     }
-    ShaderLibrary library;
-    std::unique_ptr<PipelineCache> cache;
 };
 
 TEST_F(RenderTest, ClearReadsBackInRgbaOrderWhateverTheFormatAndPitch) {
