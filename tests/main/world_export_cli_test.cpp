@@ -2,34 +2,14 @@
 // The export jobs of the program on the demo install, with temporary state folders.
 #include <gtest/gtest.h>
 
-#include "fixtures/demo_install.hpp"
 #include "fixtures/tools.hpp"
+#include "demo_run.hpp"
 
 namespace fs = std::filesystem;
-using kelva_fixtures::CommandResult;
-using kelva_fixtures::TempDir;
 
 namespace {
 
-struct Demo {
-    TempDir state;
-    TempDir store;
-    fs::path install = store / "game";
-
-    explicit Demo(const kelva_fixtures::DemoOptions& options = {}) {
-        EXPECT_TRUE(kelva_fixtures::write_demo_install(install, options));
-    }
-
-    CommandResult run(std::vector<std::string> args) const {
-        args.insert(args.begin(), KELVA_BINARY);
-        args.insert(args.end(), {"--install", install.string()});
-        return kelva_fixtures::run_command(
-            args, {},
-            {"KELVA_LOG", "SALTMERE_DIR", "KELVA_CONFIG_DIR=" + state.path().string(),
-             "KELVA_LOG_DIR=" + (state / "logs").string(), "HOME=" + (state / "home").string(),
-             "XDG_CACHE_HOME=" + (state / "xdg-cache").string(), "XDG_STATE_HOME=" + (state / "xdg-state").string()});
-    }
-};
+using Demo = kelva_test::DemoRun;
 
 constexpr const char* kRefused = "scene must be a WORLD.INI ID or an alphanumeric map stem";
 

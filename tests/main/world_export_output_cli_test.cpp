@@ -7,34 +7,16 @@
 #include <algorithm>
 #include <map>
 
-#include "fixtures/demo_install.hpp"
 #include "fixtures/tools.hpp"
+#include "demo_run.hpp"
 
 namespace fs = std::filesystem;
-using kelva_fixtures::CommandResult;
-using kelva_fixtures::TempDir;
 
 namespace {
 
-struct Demo {
-    TempDir state;
-    TempDir store;
-    fs::path install = store / "game";
+struct Demo : kelva_test::DemoRun {
+    using DemoRun::DemoRun;
     fs::path cache = state / "cache";
-
-    explicit Demo(const kelva_fixtures::DemoOptions& options = {}) {
-        EXPECT_TRUE(kelva_fixtures::write_demo_install(install, options));
-    }
-
-    CommandResult run(std::vector<std::string> args) const {
-        args.insert(args.begin(), KELVA_BINARY);
-        args.insert(args.end(), {"--install", install.string()});
-        return kelva_fixtures::run_command(
-            args, {},
-            {"KELVA_LOG", "SALTMERE_DIR", "KELVA_CONFIG_DIR=" + state.path().string(),
-             "KELVA_LOG_DIR=" + (state / "logs").string(), "HOME=" + (state / "home").string(),
-             "XDG_CACHE_HOME=" + (state / "xdg-cache").string(), "XDG_STATE_HOME=" + (state / "xdg-state").string()});
-    }
 
     // Every file of the cache, relative path to bytes.
     std::map<std::string, std::string> files() const {
