@@ -10,11 +10,7 @@ using kelva_base::Status;
 
 namespace kelva_assets::source {
 
-namespace {
-
 Error path_error(const fs::path& path, const std::error_code& ec) { return Error(path.string() + ": " + ec.message()); }
-
-}  // namespace
 
 Result<std::vector<fs::directory_entry>> sorted_listing(const fs::path& folder) {
     std::error_code ec;

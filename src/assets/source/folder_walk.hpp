@@ -4,6 +4,7 @@
 // raw-name byte order so the same tree is always met in the same order.
 #include <filesystem>
 #include <functional>
+#include <system_error>
 #include <vector>
 
 #include "base/error.hpp"
@@ -11,6 +12,9 @@
 namespace kelva_assets::source {
 
 enum class WalkErrors { Fail, Skip };
+
+// "{path}: {error}", the failure of a file system call on `path`.
+kelva_base::Error path_error(const std::filesystem::path& path, const std::error_code& ec);
 
 // A folder's entries in raw-name byte order, or "{folder}: {error}".
 kelva_base::Result<std::vector<std::filesystem::directory_entry>> sorted_listing(const std::filesystem::path& folder);

@@ -21,8 +21,6 @@ namespace kelva_assets::source {
 
 namespace {
 
-Error path_error(const fs::path& path, const std::error_code& ec) { return Error(path.string() + ": " + ec.message()); }
-
 std::string key_of(const fs::path& relative) {
     std::string key = olvex::import::ini_text::utf8_lossy(relative.string());
     std::replace(key.begin(), key.end(), '\\', '/');
