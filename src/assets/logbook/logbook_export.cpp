@@ -12,6 +12,7 @@
 #include "formats/import/col.hpp"
 #include "formats/import/fnt/fnt.hpp"
 #include "formats/import/gxa.hpp"
+#include "formats/import/ini_text.hpp"
 #include "formats/import/menu_ini/system_ini.hpp"
 #include "formats/import/model3d.hpp"
 #include "formats/import/qvb.hpp"
@@ -24,16 +25,7 @@ using kelva_base::Result;
 using kelva_base::Status;
 namespace im = olvex::import;
 
-namespace {
-
-bool equals_folded(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               const auto f = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-               return f(x) == f(y);
-           });
-}
-
-}  // namespace
+using olvex::import::ini_text::equals_ascii_nocase;
 
 Result<std::vector<std::uint8_t>> read_logbook_original(const source::OriginalSource& source, std::string_view path) {
     const auto context = [&] { return "logbook: " + std::string(path); };
@@ -101,7 +93,7 @@ Result<LogbookArtwork> build_logbook(const source::OriginalSource& source) {
     KELVA_TRY_ASSIGN(art.scroll, startup::menu_export::convert_model(scroll, {0.0f, 0.0f, 0.0f}, index, col.entries));
 
     for (const auto& entry : source.index())
-        if (equals_folded(entry.name, "CREDITS.TXT")) {
+        if (equals_ascii_nocase(entry.name, "CREDITS.TXT")) {
             KELVA_TRY_ASSIGN(auto credits, source::with_context(source.read(entry.name),
                                                                 [] { return "logbook: CREDITS.TXT"; }));
             art.credits = parse_credits(credits);
