@@ -89,37 +89,9 @@ bool Buffered::invalid_type(std::string_view expected) {
     return fail(detail::invalid_type_message(found, expected));
 }
 
-bool Buffered::begin_array(Iter& it) {
-    if (node_.value) {
-        const auto& items = node_.value->as_array();
-        it.elements = items.data();
-        it.count = items.size();
-    } else {
-        it.elements = node_.elements;
-        it.count = node_.count;
-    }
-    it.next = 0;
-    return true;
-}
-
 bool Buffered::end_array(Iter& it) {
     // Buffered arrays report surplus elements by count, not by position.
     if (it.next < it.count) return fail(detail::invalid_length_message(it.count, in_sequence(it.next)));
-    return true;
-}
-
-bool Buffered::begin_object(Iter& it) {
-    if (node_.value) {
-        const auto& members = node_.value->as_object();
-        it.members = members.data();
-        it.count = members.size();
-        it.skip = npos;
-    } else {
-        it.members = node_.members;
-        it.count = node_.count;
-        it.skip = node_.skip;
-    }
-    it.next = 0;
     return true;
 }
 

@@ -190,6 +190,8 @@ struct Label {
 };
 
 enum class Kind : std::uint8_t { Null, Bool, Number, String, Array, Object, Other };
+static_assert(static_cast<int>(Kind::Object) == static_cast<int>(Value::Kind::Object) &&
+              static_cast<int>(Kind::Null) == static_cast<int>(Value::Kind::Null));
 
 // ---------------------------------------------------------------- sources
 
@@ -288,14 +290,8 @@ public:
             k = node_.is_object_view ? Kind::Object : Kind::Array;
             return true;
         }
-        switch (node_.value->kind()) {
-            case Value::Kind::Null: k = Kind::Null; break;
-            case Value::Kind::Bool: k = Kind::Bool; break;
-            case Value::Kind::Number: k = Kind::Number; break;
-            case Value::Kind::String: k = Kind::String; break;
-            case Value::Kind::Array: k = Kind::Array; break;
-            case Value::Kind::Object: k = Kind::Object; break;
-        }
+        // The two kind lists share their order.
+        k = static_cast<Kind>(node_.value->kind());
         return true;
     }
     bool read_null() { return true; }
@@ -311,14 +307,38 @@ public:
         return false;
     }
 
-    bool begin_array(Iter& it);
+    bool begin_array(Iter& it) {
+        if (node_.value) {
+            const auto& items = node_.value->as_array();
+            it.elements = items.data();
+            it.count = items.size();
+        } else {
+            it.elements = node_.elements;
+            it.count = node_.count;
+        }
+        it.next = 0;
+        return true;
+    }
     bool next_element(Iter& it, bool& has) {
         has = it.next < it.count;
         if (has) node_ = Node{&it.elements[it.next++]};
         return true;
     }
     bool end_array(Iter& it);
-    bool begin_object(Iter& it);
+    bool begin_object(Iter& it) {
+        if (node_.value) {
+            const auto& members = node_.value->as_object();
+            it.members = members.data();
+            it.count = members.size();
+            it.skip = npos;
+        } else {
+            it.members = node_.members;
+            it.count = node_.count;
+            it.skip = node_.skip;
+        }
+        it.next = 0;
+        return true;
+    }
     bool next_key(Iter& it, bool& has, std::string_view& key) {
         if (it.next == it.skip) ++it.next;
         has = it.next < it.count;
@@ -590,6 +610,8 @@ bool read_vector(Src& s, std::vector<T, A>& out) {
         if (gather.capacity() > (std::size_t{1} << 20) && base == 0) gather = std::vector<T>();
         return ok && s.end_array(it);
     } else {
+        // A buffered array knows its length: one allocation for the list.
+        if constexpr (Src::buffered) out.reserve(it.count);
         for (;;) {
             bool has = false;
             if (!s.next_element(it, has)) return false;
@@ -618,24 +640,55 @@ bool read_map(Src& s, std::map<K, V, C, A>& out) {
     typename Src::Iter it;
     if (!s.begin_object(it)) return false;
     out.clear();
-    for (;;) {
-        bool has = false;
-        if constexpr (is_int_key_v<K> || std::is_same_v<K, Usize>) {
-            using I = std::conditional_t<std::is_same_v<K, Usize>, std::uint64_t, K>;
+    if constexpr (is_int_key_v<K> || std::is_same_v<K, Usize>) {
+        using I = std::conditional_t<std::is_same_v<K, Usize>, std::uint64_t, K>;
+        constexpr std::string_view expected = std::is_same_v<K, Usize> ? std::string_view("usize") : int_name<I>();
+        const auto less = out.key_comp();
+        // A tree holds number keys in text order ("10" before "2"): its entries are
+        // read in that order, so that errors name the same entry, and then enter
+        // the map in key order, where each insertion costs no search.
+        std::vector<V> values;
+        std::vector<std::pair<K, std::uint32_t>> order;
+        if constexpr (Src::buffered) {
+            values.reserve(it.count);
+            order.reserve(it.count);
+        }
+        for (;;) {
+            bool has = false;
             Number n;
-            constexpr std::string_view expected = std::is_same_v<K, Usize> ? std::string_view("usize") : int_name<I>();
             if (!s.template next_int_key<I>(it, has, n, expected)) return false;
             if (!has) break;
-            K key{};
             I raw{};
             to_integer(n, raw);
-            key = K(raw);
+            K key(raw);
             if (!s.member_value(it)) return false;
-            // Read in place; a repeated key starts over, so the last one wins.
-            auto [at, fresh] = out.try_emplace(std::move(key));
-            if (!fresh) at->second = V{};
-            if (!read(s, at->second)) return false;
-        } else {
+            if constexpr (Src::buffered) {
+                order.emplace_back(std::move(key), static_cast<std::uint32_t>(values.size()));
+                if (!read(s, values.emplace_back())) return false;
+            } else if (out.empty() || less(std::prev(out.end())->first, key)) {
+                // Written maps list their keys in order: the end is then the place.
+                if (!read(s, out.emplace_hint(out.end(), std::move(key), V{})->second)) return false;
+            } else {
+                // Read in place; a repeated key starts over, so the last one wins.
+                auto [at, fresh] = out.try_emplace(std::move(key));
+                if (!fresh) at->second = V{};
+                if (!read(s, at->second)) return false;
+            }
+        }
+        if constexpr (Src::buffered) {
+            std::sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
+                return less(a.first, b.first) || (!less(b.first, a.first) && a.second < b.second);
+            });
+            for (std::size_t i = 0; i < order.size(); ++i) {
+                // Of a repeated key the last entry read wins.
+                if (i + 1 < order.size() && !less(order[i].first, order[i + 1].first)) continue;
+                out.emplace_hint(out.end(), std::move(order[i].first), std::move(values[order[i].second]));
+            }
+        }
+        return s.end_object(it);
+    } else {
+        for (;;) {
+            bool has = false;
             std::string_view key;
             if (!s.next_key(it, has, key)) return false;
             if (!has) break;
@@ -644,8 +697,8 @@ bool read_map(Src& s, std::map<K, V, C, A>& out) {
             if (!s.member_value(it)) return false;
             if (!read(s, at->second)) return false;
         }
+        return s.end_object(it);
     }
-    return s.end_object(it);
 }
 
 // ---- records
@@ -660,6 +713,23 @@ struct RecordInfo {
     static constexpr std::array<std::string_view, N> keys =
         std::apply([](const auto&... f) { return std::array<std::string_view, N>{f.key...}; }, D::fields);
     static constexpr bool deny_unknown = requires { requires D::deny_unknown; };
+    // Where each key's successor stands when the keys are in byte order (a value
+    // tree), and the first key in that order (at N); N past the last.
+    static constexpr std::array<std::size_t, N + 1> next_in_byte_order = [] {
+        std::array<std::size_t, N + 1> next{};
+        std::size_t prev = N;
+        for (std::size_t done = 0; done < N; ++done) {
+            std::size_t best = N;
+            for (std::size_t i = 0; i < N; ++i) {
+                const bool after_prev = prev == N || keys[prev] < keys[i];
+                if (after_prev && (best == N || keys[i] < keys[best])) best = i;
+            }
+            next[prev] = best;
+            prev = best;
+        }
+        next[prev] = N;
+        return next;
+    }();
 };
 
 template <class Src, class D, class T, std::size_t I>
@@ -698,10 +768,11 @@ inline bool same_text(std::string_view a, std::string_view b) {
 }
 
 template <class D>
-std::size_t match_key(std::string_view key, std::size_t hint) {
+std::size_t match_key(std::string_view key, std::size_t hint, std::size_t sorted_hint) {
     constexpr auto& keys = RecordInfo<D>::keys;
     constexpr std::size_t N = RecordInfo<D>::N;
     if (hint < N && same_text(keys[hint], key)) return hint;
+    if (sorted_hint < N && same_text(keys[sorted_hint], key)) return sorted_hint;
     for (std::size_t i = 0; i < N; ++i)
         if (same_text(keys[i], key)) return i;
     return N;
@@ -762,13 +833,15 @@ bool read_record_members(Src& s, T& out, typename Src::Iter& it, std::string_vie
     constexpr std::size_t N = RecordInfo<D>::N;
     static constexpr auto readers = field_readers<Src, D, T>(std::make_index_sequence<N>{});
     bool seen[N > 0 ? N : 1] = {};
+    // Members come in declared order (written text) or in byte order (trees).
     std::size_t hint = 0;
+    std::size_t sorted_hint = RecordInfo<D>::next_in_byte_order[N];
     for (;;) {
         bool has = false;
         std::string_view key;
         if (!s.next_key(it, has, key)) return false;
         if (!has) break;
-        std::size_t idx = match_key<D>(key, hint);
+        std::size_t idx = match_key<D>(key, hint, sorted_hint);
         if (!refused.empty() && key == refused) return s.fail("duplicate field `" + std::string(refused) + "`");
         if (idx == N) {
             if constexpr (RecordInfo<D>::deny_unknown) {
@@ -780,6 +853,7 @@ bool read_record_members(Src& s, T& out, typename Src::Iter& it, std::string_vie
         if (seen[idx]) return s.fail("duplicate field `" + std::string(RecordInfo<D>::keys[idx]) + "`");
         seen[idx] = true;
         hint = idx + 1;
+        sorted_hint = RecordInfo<D>::next_in_byte_order[idx];
         if (!s.member_value(it)) return false;
         if (!readers[idx](s, out)) return false;
     }
@@ -1892,6 +1966,28 @@ Value to_value(const T& v, std::pmr::memory_resource* arena) {
         if constexpr (std::is_same_v<K, std::string>) {
             // Text keys of a std::map already stand in byte order.
             for (const auto& kv : v) emplace_member(m, kv.first, [&] { return to_value(kv.second, arena); });
+        } else if constexpr (is_int_key_v<K> && std::is_unsigned_v<K> && sizeof(K) <= 4) {
+            // Number keys sort as their decimal texts ("10" before "2"). Up to ten
+            // digits, each as digit + 1 in four bits from the top, compare as the
+            // texts do (a shorter text, zero-filled, sorts first).
+            std::vector<std::pair<std::uint64_t, const typename T::value_type*>> keyed;
+            keyed.reserve(v.size());
+            for (const auto& kv : v) {
+                char text[10];
+                const char* end = std::to_chars(text, text + 10, kv.first).ptr;
+                std::uint64_t packed = 0;
+                int shift = 60;
+                for (const char* c = text; c < end; ++c, shift -= 4)
+                    packed |= static_cast<std::uint64_t>(*c - '0' + 1) << shift;
+                keyed.emplace_back(packed, &kv);
+            }
+            std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (const auto& e : keyed) {
+                char text[10];
+                const char* end = std::to_chars(text, text + 10, e.second->first).ptr;
+                emplace_member(m, std::string_view(text, static_cast<std::size_t>(end - text)),
+                               [&] { return to_value(e.second->second, arena); });
+            }
         } else {
             // Number keys sort as their decimal texts ("10" before "2"): order the
             // texts first, then build each value once in its place.

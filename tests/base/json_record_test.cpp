@@ -524,6 +524,21 @@ TEST(JsonRecord, MapsByNumberAndByName) {
         {"usize key negative", "{\"by_index\":{\"-1\":1}}", "invalid value: integer `-1`, expected usize at line 1 column 16"},
         {"map null", "{\"by_name\":null}", "invalid type: null, expected a map at line 1 column 15"},
     });
+
+    // From a tree in document order: the same map, repeats still won by the last;
+    // entries are read in the tree's order, so its first bad entry is the one named.
+    auto ordered = json::parse_ordered("{\"by_number\":{\"65535\":1,\"0\":2,\"10\":3,\"9\":4,\"10\":5}}");
+    ASSERT_TRUE(ordered);
+    auto from_tree = json::read_value_as<Maps>(*ordered);
+    ASSERT_TRUE(from_tree) << from_tree.error().text();
+    EXPECT_EQ(from_tree->by_number, r->by_number);
+    auto bad = json::parse_ordered("{\"by_number\":{\"10\":\"x\",\"9\":1.5}}");
+    ASSERT_TRUE(bad);
+    EXPECT_EQ(json::read_value_as<Maps>(*bad).error().message(), "invalid type: string \"x\", expected i32");
+    // A tree lists number keys as texts sort.
+    EXPECT_EQ(json::to_compact(json::to_value(*r)),
+              "{\"by_index\":{\"18446744073709551615\":1},\"by_name\":{\"a\":2,\"b\":3},"
+              "\"by_number\":{\"0\":2,\"10\":5,\"65535\":1,\"9\":4}}");
 }
 
 TEST(JsonRecord, UnknownKeysAreRefusedWhereAsked) {
