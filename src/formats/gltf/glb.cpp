@@ -271,61 +271,62 @@ void put_u32(std::uint8_t* at, std::uint32_t v) {
     for (int b = 0; b < 4; ++b) at[b] = std::uint8_t(v >> (8 * b));
 }
 
+// Sizes of the container around a JSON chunk and an optional binary chunk.
+struct GlbLayout {
+    std::uint64_t json_padded = 0;
+    std::uint64_t bin_padded = 0;
+    std::uint64_t head = 0;  // bytes before the binary chunk's data
+    std::uint64_t total = 0;
+};
+
+OlvexResult<GlbLayout> glb_layout(std::size_t json_size, std::size_t bin_size) {
+    GlbLayout l;
+    l.json_padded = (json_size + 3) & ~std::uint64_t(3);
+    l.bin_padded = (bin_size + 3) & ~std::uint64_t(3);
+    l.head = 12 + 8 + l.json_padded + (bin_size ? 8 : 0);
+    l.total = l.head + l.bin_padded;
+    if (l.total > 0xFFFFFFFFull)
+        return OlvexError::gltf("binary glTF of " + std::to_string(l.total) +
+                                " bytes exceeds the container's 32-bit length");
+    return l;
+}
+
+// Writes everything before the binary chunk's data; `p` holds l.head bytes.
+void write_glb_head(std::uint8_t* p, const std::string& json, const GlbLayout& l) {
+    put_u32(p, 0x46546C67);
+    put_u32(p + 4, 2);
+    put_u32(p + 8, static_cast<std::uint32_t>(l.total));
+    put_u32(p + 12, static_cast<std::uint32_t>(l.json_padded));
+    put_u32(p + 16, 0x4E4F534A);
+    std::copy(json.begin(), json.end(), p + 20);
+    std::fill(p + 20 + json.size(), p + 20 + l.json_padded, std::uint8_t{0x20});
+    if (l.head > 20 + l.json_padded) {
+        put_u32(p + 20 + l.json_padded, static_cast<std::uint32_t>(l.bin_padded));
+        put_u32(p + 24 + l.json_padded, 0x004E4942);
+    }
+}
+
 }  // namespace
 
 OlvexResult<std::vector<std::uint8_t>> write_glb(SceneDocument&& doc) {
     if (doc.buffer.empty()) return write_glb(static_cast<const SceneDocument&>(doc));
     const std::string json = document_json(doc);
-    const std::uint64_t json_padded = (json.size() + 3) & ~std::uint64_t(3);
-    const std::uint64_t bin_padded = (doc.buffer.size() + 3) & ~std::uint64_t(3);
-    const std::uint64_t head = 12 + 8 + json_padded + 8;
-    const std::uint64_t total = head + bin_padded;
-    if (total > 0xFFFFFFFFull)
-        return OlvexError::gltf("binary glTF of " + std::to_string(total) +
-                                " bytes exceeds the container's 32-bit length");
+    KELVA_TRY_ASSIGN(const GlbLayout l, glb_layout(json.size(), doc.buffer.size()));
     std::vector<std::uint8_t> out = std::move(doc.buffer);
-    out.resize(bin_padded, 0x00);
+    out.resize(l.bin_padded, 0x00);
     // Shifting the binary chunk up inside memory already written is cheaper than
     // copying it into a fresh allocation.
-    out.insert(out.begin(), head, 0x20);
-    std::uint8_t* p = out.data();
-    put_u32(p, 0x46546C67);
-    put_u32(p + 4, 2);
-    put_u32(p + 8, static_cast<std::uint32_t>(total));
-    put_u32(p + 12, static_cast<std::uint32_t>(json_padded));
-    put_u32(p + 16, 0x4E4F534A);
-    std::copy(json.begin(), json.end(), p + 20);
-    put_u32(p + 20 + json_padded, static_cast<std::uint32_t>(bin_padded));
-    put_u32(p + 24 + json_padded, 0x004E4942);
+    out.insert(out.begin(), l.head, 0x20);
+    write_glb_head(out.data(), json, l);
     return out;
 }
 
 OlvexResult<std::vector<std::uint8_t>> write_glb(const SceneDocument& doc) {
     const std::string json = document_json(doc);
-    const std::uint64_t json_padded = (json.size() + 3) & ~std::uint64_t(3);
-    const std::uint64_t bin_padded = (doc.buffer.size() + 3) & ~std::uint64_t(3);
-    const std::uint64_t total = 12 + 8 + json_padded + (doc.buffer.empty() ? 0 : 8 + bin_padded);
-    if (total > 0xFFFFFFFFull)
-        return OlvexError::gltf("binary glTF of " + std::to_string(total) +
-                                " bytes exceeds the container's 32-bit length");
-    std::vector<std::uint8_t> out;
-    out.reserve(total);
-    auto u32 = [&](std::uint32_t v) {
-        for (int b = 0; b < 4; ++b) out.push_back(std::uint8_t(v >> (8 * b)));
-    };
-    u32(0x46546C67);
-    u32(2);
-    u32(static_cast<std::uint32_t>(total));
-    u32(static_cast<std::uint32_t>(json_padded));
-    u32(0x4E4F534A);
-    out.insert(out.end(), json.begin(), json.end());
-    out.resize(20 + json_padded, 0x20);
-    if (!doc.buffer.empty()) {
-        u32(static_cast<std::uint32_t>(bin_padded));
-        u32(0x004E4942);
-        out.insert(out.end(), doc.buffer.begin(), doc.buffer.end());
-        out.resize(total, 0x00);
-    }
+    KELVA_TRY_ASSIGN(const GlbLayout l, glb_layout(json.size(), doc.buffer.size()));
+    std::vector<std::uint8_t> out(l.total, 0x00);
+    write_glb_head(out.data(), json, l);
+    std::copy(doc.buffer.begin(), doc.buffer.end(), out.begin() + static_cast<std::ptrdiff_t>(l.head));
     return out;
 }
 
