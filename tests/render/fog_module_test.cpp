@@ -33,17 +33,15 @@ TEST(FogKinds, WithoutARenderWorldOnlyTheMainWorldPartsExist) {
     EXPECT_TRUE(app.world().resource<kelva_engine::gpu::EntitiesNeedingSpecialization<ModelMaterial>>().entities.empty());
 }
 
+// The fog kinds on an application with a validated render world.
+using FogRenderWorld = kelva_test::RenderAppTest;
+
 // The render world's record of a kind's entities to specialise again: the frame of their last
 // change, forgotten once they no longer carry the kind.
-TEST(FogKinds, RenderWorldRecordsWhenEachEntityLastNeededSpecialising) {
-    kelva_test::prefer_software_driver();
-    auto module = kelva_engine::gpu::RenderModule::create({.context = {.validation = true}});
-    if (!module) GTEST_SKIP() << "no Vulkan device to render on: " << module.error().chained();
-    App app;
-    app.add_module(std::move(module).value());
+TEST_F(FogRenderWorld, RenderWorldRecordsWhenEachEntityLastNeededSpecialising) {
     add_model_kind(app);
     add_terrain_kind(app);
-    auto& render = kelva_engine::gpu::render_app(app)->world();
+    auto& render = render_world();
     auto& terrains = app.world().resource<as::Assets<TerrainMaterial>>();
     auto first = terrains.add({});
     auto second = terrains.add({});
@@ -66,23 +64,14 @@ TEST(FogKinds, RenderWorldRecordsWhenEachEntityLastNeededSpecialising) {
     app.update();
     EXPECT_FALSE(dirty.contains(a));
     EXPECT_TRUE(dirty.contains(b));
-
-    kelva_engine::gpu::finish_rendering(app);
-    for (auto& m : render.resource<kelva_engine::gpu::RenderDevice>().ctx->take_validation_messages())
-        ADD_FAILURE() << "validation: " << m;
 }
 
 // The render world's table of which material each mesh entity uses: set when the handle
 // changes, taken over by another kind in one frame, swept when the entity carries none or goes.
-TEST(FogKinds, MaterialInstancesFollowTheMainWorld) {
-    kelva_test::prefer_software_driver();
-    auto module = kelva_engine::gpu::RenderModule::create({.context = {.validation = true}});
-    if (!module) GTEST_SKIP() << "no Vulkan device to render on: " << module.error().chained();
-    App app;
-    app.add_module(std::move(module).value());
+TEST_F(FogRenderWorld, MaterialInstancesFollowTheMainWorld) {
     add_model_kind(app);
     add_terrain_kind(app);
-    auto& render = kelva_engine::gpu::render_app(app)->world();
+    auto& render = render_world();
     const auto& table = render.resource<kelva_engine::gpu::RenderMaterialInstances>().instances;
     using kelva_engine::Entity;
     using kelva_engine::type_index;
@@ -112,22 +101,13 @@ TEST(FogKinds, MaterialInstancesFollowTheMainWorld) {
     app.update();
     EXPECT_FALSE(table.contains(c));
     EXPECT_EQ(table.size(), 1u);
-
-    kelva_engine::gpu::finish_rendering(app);
-    for (auto& m : render.resource<kelva_engine::gpu::RenderDevice>().ctx->take_validation_messages())
-        ADD_FAILURE() << "validation: " << m;
 }
 
-TEST(FogKinds, RenderWorldKeepsTablesAndPreparedCopies) {
-    kelva_test::prefer_software_driver();
-    auto module = kelva_engine::gpu::RenderModule::create({.context = {.validation = true}});
-    if (!module) GTEST_SKIP() << "no Vulkan device to render on: " << module.error().chained();
-    App app;
-    app.add_module(std::move(module).value());
+TEST_F(FogRenderWorld, RenderWorldKeepsTablesAndPreparedCopies) {
     add_model_kind(app);
     add_terrain_kind(app);
     add_shadow_kind(app);
-    auto& render = kelva_engine::gpu::render_app(app)->world();
+    auto& render = render_world();
     EXPECT_EQ(render.resource<MaterialStages<ModelMaterial>>().table.size(), 4u);
     EXPECT_EQ(render.resource<MaterialStages<TerrainMaterial>>().table.size(), 4u);
     EXPECT_EQ(render.resource<MaterialStages<ShadowMaterial>>().table.size(), 3u);
@@ -154,10 +134,6 @@ TEST(FogKinds, RenderWorldKeepsTablesAndPreparedCopies) {
     model_handle = {};
     app.update();
     EXPECT_EQ(models.get(id), nullptr);
-
-    kelva_engine::gpu::finish_rendering(app);
-    auto& device = render.resource<kelva_engine::gpu::RenderDevice>();
-    for (auto& m : device.ctx->take_validation_messages()) ADD_FAILURE() << "validation: " << m;
 }
 
 }  // namespace

@@ -18,21 +18,8 @@ using namespace kelva_engine::gpu;
 using namespace kelva_engine::render;
 namespace as = kelva_engine::assets;
 
-class RenderWorldTest : public ::testing::Test {
+class RenderWorldTest : public kelva_test::RenderAppTest {
 protected:
-    void SetUp() override {
-        kelva_test::prefer_software_driver();
-        auto module = RenderModule::create({.context = {.validation = true}});
-        if (!module) GTEST_SKIP() << "no Vulkan device to render on: " << module.error().chained();
-        app.add_module(std::move(module).value());
-        ready = true;
-    }
-    void TearDown() override {
-        if (!ready) return;
-        finish_rendering(app);
-        auto& device = app.world().resource<RenderAppHandle>().app->world().resource<RenderDevice>();
-        for (auto& m : device.ctx->take_validation_messages()) ADD_FAILURE() << "validation: " << m;
-    }
     template <class T>
     as::Assets<T>& store() {
         return app.world().resource<as::Assets<T>>();
@@ -60,8 +47,6 @@ protected:
         EXPECT_TRUE(result->ready);
         return result->pixels;
     }
-    App app;
-    bool ready = false;
     as::Handle<as::Image> target_image;
     std::vector<as::Handle<as::Image>> targets;
 };
