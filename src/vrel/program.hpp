@@ -50,9 +50,6 @@ using decoded::op::Yield;
 using Operation = decoded::BasicOperation<FunctionId>;
 using Step = decoded::BasicStep<FunctionId>;
 
-// Tag texts in variant order.
-std::string_view operation_tag(const Operation& operation);
-
 struct Program {
     std::uint32_t version = 0;
     std::uint32_t entry = 0;
