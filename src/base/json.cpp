@@ -775,6 +775,30 @@ Result<Value> parse_ordered(std::string_view text) {
 
 // ---------------------------------------------------------------- values
 
+TreeArena::~TreeArena() {
+    while (blocks_) {
+        Block* previous = blocks_->previous;
+        ::operator delete(static_cast<void*>(blocks_));
+        blocks_ = previous;
+    }
+}
+
+void* TreeArena::grow(std::size_t bytes, std::size_t align) {
+    // A block holds its link, then the request at its alignment; later blocks double.
+    const std::size_t need = sizeof(Block) + bytes + align;
+    std::size_t size = next_block_;
+    while (size < need) size *= 2;
+    next_block_ = size * 2;
+    auto* block = static_cast<Block*>(::operator new(size));
+    block->previous = blocks_;
+    blocks_ = block;
+    cur_ = reinterpret_cast<char*>(block) + sizeof(Block);
+    end_ = reinterpret_cast<char*>(block) + size;
+    const std::uintptr_t at = (reinterpret_cast<std::uintptr_t>(cur_) + (align - 1)) & ~(std::uintptr_t{align} - 1);
+    cur_ = reinterpret_cast<char*>(at + bytes);
+    return reinterpret_cast<void*>(at);
+}
+
 Value& Value::set(std::string_view key, Value value) {
     Object& o = as_object();
     for (auto& m : o) {

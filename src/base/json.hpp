@@ -148,6 +148,38 @@ private:
     std::variant<std::monostate, bool, Number, std::string, Array, Object> v_;
 };
 
+// A bump arena for short-lived value trees: hands out memory from blocks it
+// releases all at once, and frees nothing before. Lighter per allocation than
+// the standard monotonic resource (a tree makes one per array and object).
+class TreeArena final : public std::pmr::memory_resource {
+public:
+    explicit TreeArena(std::size_t first_block) : next_block_(first_block < 4096 ? 4096 : first_block) {}
+    TreeArena(const TreeArena&) = delete;
+    TreeArena& operator=(const TreeArena&) = delete;
+    ~TreeArena() override;
+
+private:
+    void* do_allocate(std::size_t bytes, std::size_t align) override {
+        const std::uintptr_t at = (reinterpret_cast<std::uintptr_t>(cur_) + (align - 1)) & ~(std::uintptr_t{align} - 1);
+        if (at + bytes <= reinterpret_cast<std::uintptr_t>(end_) && cur_) {
+            cur_ = reinterpret_cast<char*>(at + bytes);
+            return reinterpret_cast<void*>(at);
+        }
+        return grow(bytes, align);
+    }
+    void do_deallocate(void*, std::size_t, std::size_t) override {}
+    bool do_is_equal(const std::pmr::memory_resource& o) const noexcept override { return this == &o; }
+    void* grow(std::size_t bytes, std::size_t align);
+
+    struct Block {
+        Block* previous;
+    };
+    Block* blocks_ = nullptr;
+    char* cur_ = nullptr;
+    char* end_ = nullptr;
+    std::size_t next_block_;
+};
+
 // Sorts every object of the tree by the bytes of its keys; of repeated keys the last is kept.
 void sort_members(Value& value);
 

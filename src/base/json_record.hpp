@@ -759,11 +759,32 @@ constexpr auto field_readers(std::index_sequence<I...>) {
     return std::array<bool (*)(Src&, T&), sizeof...(I)>{&read_field<Src, D, T, I>...};
 }
 
-// Equality of two short texts (keys, tags) without a library call per pair.
-inline bool same_text(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i]) return false;
+// Equality of two short texts (keys, tags) without a library call per pair:
+// up to 16 bytes as two overlapping word loads of each side.
+[[gnu::always_inline]] inline bool same_text(std::string_view a, std::string_view b) {
+    const std::size_t n = a.size();
+    if (n != b.size()) return false;
+    const char* x = a.data();
+    const char* y = b.data();
+    if (n >= 8) {
+        if (n > 16) return std::memcmp(x, y, n) == 0;
+        std::uint64_t x0, x1, y0, y1;
+        std::memcpy(&x0, x, 8);
+        std::memcpy(&y0, y, 8);
+        std::memcpy(&x1, x + n - 8, 8);
+        std::memcpy(&y1, y + n - 8, 8);
+        return ((x0 ^ y0) | (x1 ^ y1)) == 0;
+    }
+    if (n >= 4) {
+        std::uint32_t x0, x1, y0, y1;
+        std::memcpy(&x0, x, 4);
+        std::memcpy(&y0, y, 4);
+        std::memcpy(&x1, x + n - 4, 4);
+        std::memcpy(&y1, y + n - 4, 4);
+        return ((x0 ^ y0) | (x1 ^ y1)) == 0;
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        if (x[i] != y[i]) return false;
     return true;
 }
 
@@ -1845,8 +1866,8 @@ struct SortedKeys {
 
 // Appends a member with its key and value built in place (no temporary to move).
 template <class F>
-void emplace_member(Value::Object& out, std::string_view key, F&& make) {
-    out.emplace_back(std::piecewise_construct, std::forward_as_tuple(key.data(), key.size()),
+[[gnu::always_inline]] inline void emplace_member(Value::Object& out, std::string_view key, F&& make) {
+    out.emplace_back(std::piecewise_construct, std::forward_as_tuple(key.begin(), key.end()),
                      std::forward_as_tuple(Deferred{std::forward<F>(make)}));
 }
 

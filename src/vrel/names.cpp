@@ -1,6 +1,7 @@
 #include "vrel/names.hpp"
 
 #include <array>
+#include <cstdint>
 
 namespace kelva_vrel {
 namespace {
@@ -116,8 +117,8 @@ constexpr int compare_folded(std::string_view a, std::string_view b) {
     return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
 }
 
-// A table's positions in folded order, so a name is found by halving. Two names
-// equal under folding would make the match depend on the search path; none exist.
+// A table's positions in folded order, to prove at compile time that no two
+// names are equal under folding (the match would then depend on the probe order).
 template <std::size_t N>
 constexpr std::array<std::uint16_t, N> folded_order(const std::array<std::string_view, N>& table) {
     std::array<std::uint16_t, N> o{};
@@ -143,21 +144,48 @@ constexpr auto kReferenceOrder = folded_order(kReferences);
 static_assert(distinct_folded(kFunctions, kFunctionOrder), "two function names equal under case folding");
 static_assert(distinct_folded(kReferences, kReferenceOrder), "two reference names equal under case folding");
 
-// The entry equal to `name` under folding, or N.
-template <std::size_t N>
-std::size_t find(const std::array<std::string_view, N>& table, const std::array<std::uint16_t, N>& order,
-                 std::string_view name) {
-    std::size_t lo = 0;
-    std::size_t hi = N;
-    while (lo < hi) {
-        const std::size_t mid = lo + (hi - lo) / 2;
-        const int c = compare_folded(table[order[mid]], name);
-        if (c == 0) return order[mid];
-        if (c < 0) lo = mid + 1;
-        else hi = mid;
-    }
-    return N;
+// Names are looked up by a hash of their folded bytes in an open-addressed
+// table built at compile time: a conversion resolves every call by name, and a
+// halving search over ~400 texts cost it more than the rest of the call.
+constexpr std::uint32_t folded_hash(std::string_view s) {
+    std::uint32_t h = 2166136261u;
+    for (const char c : s) h = (h ^ fold(static_cast<unsigned char>(c))) * 16777619u;
+    return h;
 }
+
+constexpr std::size_t table_size(std::size_t n) {
+    std::size_t size = 1;
+    while (size < 2 * n) size *= 2;
+    return size;
+}
+
+constexpr std::uint16_t kEmptySlot = 0xFFFF;
+
+template <std::size_t N>
+constexpr auto hashed_slots(const std::array<std::string_view, N>& table) {
+    std::array<std::uint16_t, table_size(N)> slots{};
+    for (auto& s : slots) s = kEmptySlot;
+    for (std::size_t i = 0; i < N; ++i) {
+        std::size_t at = folded_hash(table[i]) & (slots.size() - 1);
+        while (slots[at] != kEmptySlot) at = (at + 1) & (slots.size() - 1);
+        slots[at] = static_cast<std::uint16_t>(i);
+    }
+    return slots;
+}
+
+// The entry equal to `name` under folding, or N.
+template <std::size_t N, std::size_t S>
+std::size_t find(const std::array<std::string_view, N>& table, const std::array<std::uint16_t, S>& slots,
+                 std::string_view name) {
+    for (std::size_t at = folded_hash(name) & (S - 1);; at = (at + 1) & (S - 1)) {
+        const std::uint16_t i = slots[at];
+        if (i == kEmptySlot) return N;
+        if (table[i].size() == name.size() && compare_folded(table[i], name) == 0) return i;
+    }
+}
+
+constexpr auto kFunctionSlots = hashed_slots(kFunctions);
+constexpr auto kReferenceSlots = hashed_slots(kReferences);
 
 }  // namespace
 
@@ -165,12 +193,12 @@ std::span<const std::string_view> function_names() { return kFunctions; }
 std::span<const std::string_view> reference_names() { return kReferences; }
 
 std::uint16_t function_id_by_name(std::string_view name) {
-    std::size_t i = find(kFunctions, kFunctionOrder, name);
+    std::size_t i = find(kFunctions, kFunctionSlots, name);
     return i < kFunctionCount ? static_cast<std::uint16_t>(i) : kNoFunction;
 }
 
 std::uint8_t reference_id_by_name(std::string_view name) {
-    std::size_t i = find(kReferences, kReferenceOrder, name);
+    std::size_t i = find(kReferences, kReferenceSlots, name);
     return i < kReferenceCount ? static_cast<std::uint8_t>(i) : kNoReference;
 }
 

@@ -238,6 +238,36 @@ TEST(JsonReader, FreeValuesSortKeysAndKeepTheLastRepeat) {
     EXPECT_EQ(o->find("b")->as_number().u, 3u);
 }
 
+// The tree arena hands out aligned, disjoint blocks of any size, across many
+// blocks of its own, and a tree built in it reads like a heap tree.
+TEST(JsonValue, TreeArenaBlocksAreAlignedAndDisjoint) {
+    TreeArena arena(64);
+    std::vector<std::pair<unsigned char*, std::size_t>> got;
+    std::mt19937 rng(7);
+    for (int i = 0; i < 2000; ++i) {
+        const std::size_t align = std::size_t{1} << (rng() % 5);
+        const std::size_t bytes = i % 97 == 0 ? 100000 : 1 + rng() % 300;
+        auto* p = static_cast<unsigned char*>(arena.allocate(bytes, align));
+        ASSERT_EQ(reinterpret_cast<std::uintptr_t>(p) % align, 0u);
+        std::memset(p, i & 0xFF, bytes);
+        got.emplace_back(p, bytes);
+    }
+    // Every block still holds what was written to it: none overlapped another.
+    for (std::size_t i = 0; i < got.size(); ++i)
+        for (std::size_t b = 0; b < got[i].second; ++b) ASSERT_EQ(got[i].first[b], i & 0xFF) << i;
+
+    Value::Array items(&arena);
+    for (int i = 0; i < 500; ++i) {
+        Value::Object o(&arena);
+        o.emplace_back("n", Value(i));
+        items.emplace_back(std::move(o));
+    }
+    const Value tree(std::move(items));
+    const Value copy = tree;
+    EXPECT_EQ(copy, tree);
+    EXPECT_EQ(tree.as_array()[499].find("n")->as_number().u, 499u);
+}
+
 TEST(JsonFloatText, SinglePrecisionNotation) {
     struct Case {
         float value;

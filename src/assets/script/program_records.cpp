@@ -1,7 +1,5 @@
 #include "assets/script/program_records.hpp"
 
-#include <memory_resource>
-
 #include "formats/import/kvx/kvx_metadata.hpp"
 
 namespace kelva_assets::script {
@@ -30,7 +28,7 @@ constexpr std::size_t kTreeBytesPerStep = 1536;
 Read<Steps> steps_from_decoded(const decoded::Steps& steps) {
     // The tree lives only for this read: its thousands of small containers come
     // from one arena released at once, not from the heap one by one.
-    std::pmr::monotonic_buffer_resource arena(kTreeBytesPerStep * (steps.size() + 1));
+    json::TreeArena arena(kTreeBytesPerStep * (steps.size() + 1));
     const json::Value tree = olvex::import::kvx::metadata::serialize_steps(steps, &arena);
     return json::read_value_as<Steps>(tree);
 }
