@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (actors && actors->is_array()) {
         for (const auto& actor : actors->as_array()) {
             const json::Value* name = actor.is_object() ? actor.find("script_name") : nullptr;
-            const std::string script = name && name->is_string() ? name->as_string() : std::string("X");
+            const std::string script(name && name->is_string() ? name->as_string() : std::string_view("X"));
             for (std::uint32_t f : {0u, 1u, 7u, 0xFFFFFFFFu}) (void)anim::metadata_raan_entry(*doc, script, f);
             (void)anim::metadata_raex(*doc, script);
             (void)anim::anim_control_prefix(*doc, script);

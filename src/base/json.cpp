@@ -686,7 +686,7 @@ bool Reader::read_value_impl(Value& out, bool sorted) {
         case '"': {
             std::string_view s;
             if (!parse_string(s)) return false;
-            out = Value(std::string(s));
+            out = Value(s);
             return true;
         }
         case '[': {
@@ -713,7 +713,7 @@ bool Reader::read_value_impl(Value& out, bool sorted) {
                 std::string_view key;
                 if (!next_key(first, has, key)) return false;
                 if (!has) break;
-                members.emplace_back(std::string(key), Value());
+                members.emplace_back(Text(key), Value());
                 if (!colon() || !read_value_impl(members.back().second, sorted)) return false;
             }
             if (!end_object()) return false;
@@ -775,6 +775,25 @@ Result<Value> parse_ordered(std::string_view text) {
 
 // ---------------------------------------------------------------- values
 
+void Text::copy_from(const char* s, std::size_t n, std::pmr::memory_resource* arena) {
+    size_ = n;
+    if (n == 0) {
+        p_ = nullptr;
+        hold_ = Hold::Static;
+        return;
+    }
+    char* p = nullptr;
+    if (arena && arena != std::pmr::get_default_resource()) {
+        p = static_cast<char*>(arena->allocate(n, 1));
+        hold_ = Hold::Arena;
+    } else {
+        p = new char[n];
+        hold_ = Hold::Heap;
+    }
+    std::memcpy(p, s, n);
+    p_ = p;
+}
+
 TreeArena::~TreeArena() {
     while (blocks_) {
         Block* previous = blocks_->previous;
@@ -807,7 +826,7 @@ Value& Value::set(std::string_view key, Value value) {
             return m.second;
         }
     }
-    o.emplace_back(std::string(key), std::move(value));
+    o.emplace_back(Text(key, o.get_allocator().resource()), std::move(value));
     return o.back().second;
 }
 

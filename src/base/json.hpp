@@ -86,18 +86,101 @@ inline constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e
                                     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 }  // namespace detail
 
+// A text held by a value tree: a string value or a member's key. It owns a
+// heap copy, or views bytes that live elsewhere: a declared name (static
+// storage, shared by copies) or a copy in a tree's arena (see Value).
+class Text {
+public:
+    enum class Hold : std::uint8_t { Static, Arena, Heap };
+
+    Text() = default;
+    // A heap copy.
+    Text(std::string_view s) { copy_from(s.data(), s.size(), nullptr); }
+    Text(const std::string& s) : Text(std::string_view(s)) {}
+    Text(const char* s) : Text(std::string_view(s)) {}
+    // A copy in `arena` (on the heap when that is the default resource).
+    Text(std::string_view s, std::pmr::memory_resource* arena) { copy_from(s.data(), s.size(), arena); }
+    // A view of bytes in static storage (declared names): never copied.
+    static Text name(std::string_view s) {
+        Text t;
+        t.p_ = s.data();
+        t.size_ = s.size();
+        return t;
+    }
+
+    Text(const Text& o) {
+        if (o.hold_ == Hold::Static) {
+            p_ = o.p_;
+            size_ = o.size_;
+        } else {
+            copy_from(o.p_, o.size_, nullptr);
+        }
+    }
+    Text(Text&& o) noexcept : p_(o.p_), size_(o.size_), hold_(o.hold_) { o.release(); }
+    Text& operator=(const Text& o) {
+        if (this != &o) {
+            Text t(o);
+            swap(t);
+        }
+        return *this;
+    }
+    Text& operator=(Text&& o) noexcept {
+        if (this != &o) {
+            Text t(std::move(o));
+            swap(t);
+        }
+        return *this;
+    }
+    ~Text() {
+        if (hold_ == Hold::Heap) delete[] p_;
+    }
+    void swap(Text& o) noexcept {
+        std::swap(p_, o.p_);
+        std::swap(size_, o.size_);
+        std::swap(hold_, o.hold_);
+    }
+
+    std::string_view view() const { return {p_, size_}; }
+    operator std::string_view() const { return view(); }
+    std::string str() const { return std::string(view()); }
+    const char* data() const { return p_; }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    Hold hold() const { return hold_; }
+
+    friend bool operator==(const Text& a, const Text& b) { return a.view() == b.view(); }
+    friend bool operator==(const Text& a, std::string_view b) { return a.view() == b; }
+    friend bool operator==(const Text& a, const char* b) { return a.view() == std::string_view(b); }
+    friend bool operator==(const Text& a, const std::string& b) { return a.view() == std::string_view(b); }
+    friend auto operator<=>(const Text& a, const Text& b) { return a.view() <=> b.view(); }
+    friend auto operator<=>(const Text& a, std::string_view b) { return a.view() <=> b; }
+
+private:
+    void copy_from(const char* s, std::size_t n, std::pmr::memory_resource* arena);
+    void release() {
+        p_ = nullptr;
+        size_ = 0;
+        hold_ = Hold::Static;
+    }
+
+    const char* p_ = nullptr;
+    std::size_t size_ = 0;
+    Hold hold_ = Hold::Static;
+};
+
 // A free JSON value. Objects keep their members in a vector: in insertion (or
 // document) order, unless the value came from a reader that sorts them.
-// Arrays and member lists take their storage from a memory resource: the heap
-// unless a builder was handed an arena (a short-lived tree of many small
-// objects then costs no allocation per object). A copy always lives on the
-// heap; a moved container keeps its resource, so an arena must outlive every
-// tree built in it.
+// Arrays, member lists and texts take their storage from a memory resource:
+// the heap unless a builder was handed an arena (a short-lived tree of many
+// small objects then costs no allocation per object); keys and strings that
+// are declared names view them and take no storage at all. A copy always
+// lives on the heap; a move keeps the storage where it is, so an arena must
+// outlive every tree built in it.
 class Value {
 public:
     enum class Kind : std::uint8_t { Null, Bool, Number, String, Array, Object };
     using Array = std::pmr::vector<Value>;
-    using Member = std::pair<std::string, Value>;
+    using Member = std::pair<Text, Value>;
     using Object = std::pmr::vector<Member>;
 
     Value() = default;
@@ -111,11 +194,16 @@ public:
     Value(double v) : v_(Number::from_f64(v)) {}
     // Single precision is widened exactly to double.
     Value(float v) : v_(Number::from_f64(static_cast<double>(v))) {}
-    Value(std::string s) : v_(std::move(s)) {}
-    Value(std::string_view s) : v_(std::in_place_type<std::string>, s) {}
-    Value(const char* s) : v_(std::in_place_type<std::string>, s) {}
+    Value(Text t) : v_(std::move(t)) {}
+    Value(const std::string& s) : v_(std::in_place_type<Text>, std::string_view(s)) {}
+    Value(std::string_view s) : v_(std::in_place_type<Text>, s) {}
+    Value(const char* s) : v_(std::in_place_type<Text>, std::string_view(s)) {}
+    // A string copied into `arena`.
+    Value(std::string_view s, std::pmr::memory_resource* arena) : v_(std::in_place_type<Text>, s, arena) {}
     Value(Array a) : v_(std::move(a)) {}
     Value(Object o) : v_(std::move(o)) {}
+    // A string viewing a declared name in static storage.
+    static Value name(std::string_view s) { return Value(Text::name(s)); }
 
     static Value array() { return Value(Array{}); }
     static Value object() { return Value(Object{}); }
@@ -130,7 +218,9 @@ public:
 
     bool as_bool() const { return std::get<bool>(v_); }
     const Number& as_number() const { return std::get<Number>(v_); }
-    const std::string& as_string() const { return std::get<std::string>(v_); }
+    std::string_view as_string() const { return std::get<Text>(v_).view(); }
+    // Where a string's bytes live.
+    Text::Hold string_hold() const { return std::get<Text>(v_).hold(); }
     const Array& as_array() const { return std::get<Array>(v_); }
     Array& as_array() { return std::get<Array>(v_); }
     const Object& as_object() const { return std::get<Object>(v_); }
@@ -145,7 +235,7 @@ public:
     bool operator==(const Value& o) const { return v_ == o.v_; }
 
 private:
-    std::variant<std::monostate, bool, Number, std::string, Array, Object> v_;
+    std::variant<std::monostate, bool, Number, Text, Array, Object> v_;
 };
 
 // A bump arena for short-lived value trees: hands out memory from blocks it

@@ -1865,9 +1865,11 @@ struct SortedKeys {
 };
 
 // Appends a member with its key and value built in place (no temporary to move).
+// Keys are declared names (viewed where they stand) or texts copied into the
+// tree's storage.
 template <class F>
-[[gnu::always_inline]] inline void emplace_member(Value::Object& out, std::string_view key, F&& make) {
-    out.emplace_back(std::piecewise_construct, std::forward_as_tuple(key.begin(), key.end()),
+[[gnu::always_inline]] inline void emplace_member(Value::Object& out, Text key, F&& make) {
+    out.emplace_back(std::piecewise_construct, std::forward_as_tuple(std::move(key)),
                      std::forward_as_tuple(Deferred{std::forward<F>(make)}));
 }
 
@@ -1879,7 +1881,7 @@ void fields_to_value(Value::Object& out, const T& v, std::size_t from, std::size
         constexpr std::size_t J1 = decltype(j)::value;
         if (J1 < from || J1 >= to) return;
         constexpr const auto& f = std::get<SortedKeys<D>::order[J1]>(D::fields);
-        emplace_member(out, f.key, [&] { return member_value(v, f, arena); });
+        emplace_member(out, Text::name(f.key), [&] { return member_value(v, f, arena); });
     };
     (one(std::integral_constant<std::size_t, J>{}), ...);
 }
@@ -1891,7 +1893,7 @@ Value record_value(const T& v, std::string_view type, std::pmr::memory_resource*
     m.reserve(N + (type.empty() ? 0 : 1));
     const std::size_t split = type.empty() ? N : SortedKeys<D>::before_type;
     fields_to_value<D>(m, v, 0, split, arena, std::make_index_sequence<N>{});
-    if (!type.empty()) emplace_member(m, "type", [&] { return Value(type); });
+    if (!type.empty()) emplace_member(m, Text::name("type"), [&] { return Value::name(type); });
     fields_to_value<D>(m, v, split, N, arena, std::make_index_sequence<N>{});
     return Value(std::move(m));
 }
@@ -1901,17 +1903,17 @@ Value alternative_value(const V& v, std::pmr::memory_resource* arena) {
     constexpr VariantDesc d = VariantInfo<V>::descs[I];
     if constexpr (HasExternal<V>) {
         if constexpr (d.kind == VariantKind::Unit) {
-            return Value(d.wire);
+            return Value::name(d.wire);
         } else {
             Value::Object m(arena);
             m.reserve(1);
-            emplace_member(m, d.wire, [&] { return to_value(std::get<I>(v), arena); });
+            emplace_member(m, Text::name(d.wire), [&] { return to_value(std::get<I>(v), arena); });
             return Value(std::move(m));
         }
     } else if constexpr (d.kind == VariantKind::Unit) {
         Value::Object m(arena);
         m.reserve(1);
-        emplace_member(m, "type", [&] { return Value(d.wire); });
+        emplace_member(m, Text::name("type"), [&] { return Value::name(d.wire); });
         return Value(std::move(m));
     } else if constexpr (HasVariantFields<V>) {
         return record_value<VariantFields<V, I>>(alternative_of<V, I>(v), d.wire, arena);
@@ -1955,7 +1957,7 @@ Value to_value(const T& v, std::pmr::memory_resource* arena) {
     } else if constexpr (std::is_same_v<T, float> || std::is_same_v<T, double>) {
         return Value(v);
     } else if constexpr (std::is_same_v<T, std::string>) {
-        return Value(v);
+        return Value(std::string_view(v), arena);
     } else if constexpr (std::is_same_v<T, Value>) {
         Value copy = v;
         sort_members(copy);
@@ -1965,8 +1967,8 @@ Value to_value(const T& v, std::pmr::memory_resource* arena) {
     } else if constexpr (std::is_same_v<T, Duration>) {
         Value::Object m(arena);
         m.reserve(2);
-        m.emplace_back("nanos", Value(static_cast<std::uint64_t>(v.nanos)));
-        m.emplace_back("secs", Value(v.secs));
+        m.emplace_back(Text::name("nanos"), Value(static_cast<std::uint64_t>(v.nanos)));
+        m.emplace_back(Text::name("secs"), Value(v.secs));
         return Value(std::move(m));
     } else if constexpr (is_optional_v<T>) {
         return v ? to_value(*v, arena) : Value(nullptr);
@@ -1986,7 +1988,7 @@ Value to_value(const T& v, std::pmr::memory_resource* arena) {
         m.reserve(v.size());
         if constexpr (std::is_same_v<K, std::string>) {
             // Text keys of a std::map already stand in byte order.
-            for (const auto& kv : v) emplace_member(m, kv.first, [&] { return to_value(kv.second, arena); });
+            for (const auto& kv : v) emplace_member(m, Text(kv.first, arena), [&] { return to_value(kv.second, arena); });
         } else if constexpr (is_int_key_v<K> && std::is_unsigned_v<K> && sizeof(K) <= 4) {
             // Number keys sort as their decimal texts ("10" before "2"). Up to ten
             // digits, each as digit + 1 in four bits from the top, compare as the
@@ -2006,7 +2008,7 @@ Value to_value(const T& v, std::pmr::memory_resource* arena) {
             for (const auto& e : keyed) {
                 char text[10];
                 const char* end = std::to_chars(text, text + 10, e.second->first).ptr;
-                emplace_member(m, std::string_view(text, static_cast<std::size_t>(end - text)),
+                emplace_member(m, Text(std::string_view(text, static_cast<std::size_t>(end - text)), arena),
                                [&] { return to_value(e.second->second, arena); });
             }
         } else {
@@ -2034,11 +2036,11 @@ Value to_value(const T& v, std::pmr::memory_resource* arena) {
                     if (a.text[i] != b.text[i]) return static_cast<unsigned char>(a.text[i]) < static_cast<unsigned char>(b.text[i]);
                 return a.size < b.size;
             });
-            for (const Keyed& e : keyed) emplace_member(m, e.view(), [&] { return to_value(*e.value, arena); });
+            for (const Keyed& e : keyed) emplace_member(m, Text(e.view(), arena), [&] { return to_value(*e.value, arena); });
         }
         return Value(std::move(m));
     } else if constexpr (HasEnum<T>) {
-        return Value(Enum<T>::names[static_cast<std::size_t>(v)]);
+        return Value::name(Enum<T>::names[static_cast<std::size_t>(v)]);
     } else if constexpr (HasExternal<T> || HasInternal<T> || HasUntagged<T>) {
         return variant_value(v, arena, std::make_index_sequence<variant_count<T>()>{});
     } else if constexpr (HasRecord<T>) {

@@ -1098,17 +1098,26 @@ private:
     bool do_is_equal(const std::pmr::memory_resource& o) const noexcept override { return this == &o; }
 };
 
-// Every array and member list of the tree that holds anything lives in `r`; counts them.
-std::size_t containers_in(const json::Value& v, std::pmr::memory_resource* r) {
+// Every array and member list of the tree that holds anything, and every text
+// that is not a declared name, lives in `r`; counts them (one block each).
+std::size_t blocks_in(const json::Value& v, std::pmr::memory_resource* r) {
+    const bool heap = r == std::pmr::get_default_resource();
+    auto text = [&](json::Text::Hold hold) -> std::size_t {
+        if (hold == json::Text::Hold::Static) return 0;
+        EXPECT_EQ(hold, heap ? json::Text::Hold::Heap : json::Text::Hold::Arena);
+        return 1;
+    };
     std::size_t n = 0;
-    if (v.is_array() && !v.as_array().empty()) {
+    if (v.is_string()) {
+        n += text(v.string_hold());
+    } else if (v.is_array() && !v.as_array().empty()) {
         EXPECT_EQ(v.as_array().get_allocator().resource(), r);
         ++n;
-        for (const auto& e : v.as_array()) n += containers_in(e, r);
+        for (const auto& e : v.as_array()) n += blocks_in(e, r);
     } else if (v.is_object() && !v.as_object().empty()) {
         EXPECT_EQ(v.as_object().get_allocator().resource(), r);
         ++n;
-        for (const auto& m : v.as_object()) n += containers_in(m.second, r);
+        for (const auto& m : v.as_object()) n += text(m.first.hold()) + blocks_in(m.second, r);
     }
     return n;
 }
@@ -1129,14 +1138,18 @@ TEST(JsonRecord, ValueTreesBuiltInAnArenaMatchHeapTreesAndCopiesLeaveIt) {
         {
             const json::Value built = json::to_value(record, &arena);
             EXPECT_EQ(built, heap);
-            // Every container came from the arena, one block each.
-            EXPECT_EQ(containers_in(built, &arena), arena.blocks);
+            // Every container and copied text came from the arena, one block each;
+            // declared names (record keys, tags) took none.
+            EXPECT_EQ(blocks_in(built, &arena), arena.blocks);
+            if (built.is_object())
+                for (const auto& member : built.as_object())
+                    EXPECT_EQ(member.first.hold(), json::Text::Hold::Static) << member.first.view();
             EXPECT_GT(arena.blocks, 0u);
             copy = built;
         }
         // A copy owns heap storage and outlives the arena's tree.
         EXPECT_EQ(copy, heap);
-        containers_in(copy, std::pmr::get_default_resource());
+        blocks_in(copy, std::pmr::get_default_resource());
     };
     check(m);
     check(ops);

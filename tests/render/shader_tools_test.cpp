@@ -57,7 +57,7 @@ const EmbeddedShader& contract(ShaderStage stage, std::string_view defines) {
 }
 
 int64_t num(const Value* v) { return v && v->is_number() ? int64_t(v->as_number().as_double()) : -1; }
-std::string str(const Value* v) { return v && v->is_string() ? v->as_string() : std::string(); }
+std::string str(const Value* v) { return v && v->is_string() ? std::string(v->as_string()) : std::string(); }
 
 // Member name -> (type, offset) of the reflected struct with this name that carries offsets.
 std::map<std::string, std::pair<std::string, int64_t>> members_of(const Value& reflection, std::string_view name) {

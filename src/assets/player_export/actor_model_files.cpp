@@ -77,7 +77,7 @@ Result<std::map<std::string, float>> export_actor_model_files(const json::Value&
     std::set<std::string> player_sources;
     for (const json::Value& actor : actors->as_array()) {
         const json::Value* script_name = actor.is_object() ? actor.find("script_name") : nullptr;
-        const std::string name = script_name && script_name->is_string() ? script_name->as_string() : "unnamed actor";
+        const std::string name(script_name && script_name->is_string() ? script_name->as_string() : std::string_view("unnamed actor"));
         const json::Value* entries = actor.is_object() ? actor.find("raan_entries") : nullptr;
         if (!entries || !entries->is_array()) {
             if (name == kPlayer) return Error("KELVA: missing frame sources");

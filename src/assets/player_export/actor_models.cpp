@@ -3,6 +3,7 @@
 #include <fmt/core.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "assets/source/original_source.hpp"
 #include "formats/import/ini_text.hpp"
@@ -53,9 +54,10 @@ bool is_integer_one(const Json* v) {
     return (n.kind == kelva_base::json::Number::Kind::U64 && n.u == 1) || (n.kind == kelva_base::json::Number::Kind::I64 && n.i == 1);
 }
 
-const std::string* string_member(const Json& object, std::string_view key) {
+std::optional<std::string_view> string_member(const Json& object, std::string_view key) {
     const Json* v = object.is_object() ? object.find(key) : nullptr;
-    return v && v->is_string() ? &v->as_string() : nullptr;
+    if (v && v->is_string()) return v->as_string();
+    return std::nullopt;
 }
 
 std::string loaded_path_text(const Json* v) {
@@ -118,28 +120,28 @@ Result<ActorCollisionModels> actor_collision_models(const olvex::import::kvx::Kv
         if (!is_integer_one(object.is_object() ? object.find("object_type") : nullptr)) continue;
         // The model path, or none when the object has no collision model; an error is recorded.
         auto choose = [&]() -> Result<std::optional<std::string>> {
-            const std::string* script = string_member(object, "script_name");
+            const std::optional<std::string_view> script = string_member(object, "script_name");
             if (!script) return Error("missing script name");
             const Json* actor = nullptr;
             for (const Json& a : actors->as_array())
-                if (const std::string* name = string_member(a, "script_name"); name && t::equals_ascii_nocase(*name, *script)) {
+                if (const std::optional<std::string_view> name = string_member(a, "script_name"); name && t::equals_ascii_nocase(*name, *script)) {
                     actor = &a;
                     break;
                 }
             if (!actor) return Error(fmt::format("actor {}: missing model-path definition", *script));
             const Json* load = actor->find("model_load_path");
-            const std::string mode = load && load->is_string() ? load->as_string() : std::string();
+            const std::string_view mode = load && load->is_string() ? load->as_string() : std::string_view();
             if (load && load->is_string() && mode == "none") {
-                const std::string* model = string_member(object, "model_name");
+                const std::optional<std::string_view> model = string_member(object, "model_name");
                 if (!model) return Error("missing MPOB model name");
                 if (!model->empty() && is_integer_one(object.find("is_static"))) return std::optional<std::string>(*model);
                 return std::optional<std::string>();
             }
             if (load && load->is_string() && mode == "static") {
                 const Json* raan = actor->find("raan_entries");
-                const std::string* file = raan && raan->is_array() && !raan->as_array().empty()
+                const std::optional<std::string_view> file = raan && raan->is_array() && !raan->as_array().empty()
                                               ? string_member(raan->as_array().front(), "file_path")
-                                              : nullptr;
+                                              : std::nullopt;
                 if (!file) return Error("static actor has no RAAN model");
                 return std::optional<std::string>(*file);
             }
@@ -177,7 +179,7 @@ Result<ActorCollisionModels> actor_collision_models(const olvex::import::kvx::Kv
 
     if (const Json* ropes = metadata.find("ropes"); ropes && ropes->is_array()) {
         for (std::uint32_t j = 0; j < ropes->as_array().size(); ++j) {
-            const std::string* model = string_member(ropes->as_array()[j], "static_model");
+            const std::optional<std::string_view> model = string_member(ropes->as_array()[j], "static_model");
             if (!model || model->empty()) continue;
             const std::string stem = kelva_assets::source::file_stem(*model);
             if (stem.empty()) {

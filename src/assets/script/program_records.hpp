@@ -34,7 +34,7 @@ struct Codec<kelva_vrel::FunctionId> {
         return true;
     }
     static void write(Writer& w, kelva_vrel::FunctionId id) { w.string(kelva_vrel::function_name(id)); }
-    static Value to_value(kelva_vrel::FunctionId id) { return Value(kelva_vrel::function_name(id)); }
+    static Value to_value(kelva_vrel::FunctionId id) { return Value::name(kelva_vrel::function_name(id)); }
 
     template <class Src>
     static bool read_name(Src& s, std::string_view& name) {
@@ -57,7 +57,7 @@ struct Codec<kelva_vrel::ReferenceId> {
         return true;
     }
     static void write(Writer& w, kelva_vrel::ReferenceId id) { w.string(kelva_vrel::reference_name(id)); }
-    static Value to_value(kelva_vrel::ReferenceId id) { return Value(kelva_vrel::reference_name(id)); }
+    static Value to_value(kelva_vrel::ReferenceId id) { return Value::name(kelva_vrel::reference_name(id)); }
 };
 
 template <>

@@ -339,7 +339,7 @@ TEST(KvxMetadata, NameAndGroupLimitsCountWhatIsLookedAt) {
     const Json doc = md::build_map_metadata(map, nullptr, limits);
     auto name = [&](std::size_t a) {
         const Json* v = actor(doc, a).find("ranm_name");
-        return v ? v->as_string() : std::string("<none>");
+        return v ? std::string(v->as_string()) : std::string("<none>");
     };
     auto groups = [&](std::size_t a) {
         const Json* v = actor(doc, a).find("animation_groups");
