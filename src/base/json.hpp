@@ -248,6 +248,10 @@ public:
     TreeArena& operator=(const TreeArena&) = delete;
     ~TreeArena() override;
 
+    // Set by a builder that put a part of a tree built here on the heap.
+    void note_outside() { outside_ = true; }
+    bool has_outside() const { return outside_; }
+
 private:
     void* do_allocate(std::size_t bytes, std::size_t align) override {
         const std::uintptr_t at = (reinterpret_cast<std::uintptr_t>(cur_) + (align - 1)) & ~(std::uintptr_t{align} - 1);
@@ -268,6 +272,7 @@ private:
     char* cur_ = nullptr;
     char* end_ = nullptr;
     std::size_t next_block_;
+    bool outside_ = false;
 };
 
 // Sorts every object of the tree by the bytes of its keys; of repeated keys the last is kept.

@@ -40,6 +40,7 @@
 #include <limits>
 #include <map>
 #include <memory_resource>
+#include <new>
 #include <optional>
 #include <span>
 #include <string>
@@ -632,6 +633,21 @@ bool read_vector(Src& s, std::vector<T, A>& out) {
 template <class K>
 constexpr bool is_int_key_v = std::is_integral_v<K> && !std::is_same_v<K, bool>;
 
+// A buffered map that failed: reads its keys and entries again in the tree's
+// order, as the text reader would, so that the error names the same entry.
+template <class I, class V, class Src>
+bool first_failing_entry(Src& s, typename Src::Iter it, std::string_view expected) {
+    for (;;) {
+        bool has = false;
+        Number n;
+        if (!s.template next_int_key<I>(it, has, n, expected)) return false;
+        if (!has) break;
+        V scratch{};
+        if (!s.member_value(it) || !read(s, scratch)) return false;
+    }
+    return s.fail("map entry failed on a second reading");
+}
+
 template <class Src, class K, class V, class C, class A>
 bool read_map(Src& s, std::map<K, V, C, A>& out) {
     Kind k = Kind::Other;
@@ -644,14 +660,38 @@ bool read_map(Src& s, std::map<K, V, C, A>& out) {
         using I = std::conditional_t<std::is_same_v<K, Usize>, std::uint64_t, K>;
         constexpr std::string_view expected = std::is_same_v<K, Usize> ? std::string_view("usize") : int_name<I>();
         const auto less = out.key_comp();
-        // A tree holds number keys in text order ("10" before "2"): its entries are
-        // read in that order, so that errors name the same entry, and then enter
-        // the map in key order, where each insertion costs no search.
-        std::vector<V> values;
-        std::vector<std::pair<K, std::uint32_t>> order;
         if constexpr (Src::buffered) {
-            values.reserve(it.count);
+            // A tree holds number keys in text order ("10" before "2"). The keys are
+            // read first; the entries then enter the map in key order, each read in
+            // its place with no search. Of a repeated key the last entry wins.
+            std::vector<std::pair<K, std::uint32_t>> order;
             order.reserve(it.count);
+            const typename Src::Iter start = it;
+            for (;;) {
+                bool has = false;
+                Number n;
+                if (!s.template next_int_key<I>(it, has, n, expected)) {
+                    s.clear_error();
+                    return first_failing_entry<I, V>(s, start, expected);
+                }
+                if (!has) break;
+                I raw{};
+                to_integer(n, raw);
+                order.emplace_back(K(raw), static_cast<std::uint32_t>(it.current));
+            }
+            std::sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
+                return less(a.first, b.first) || (!less(b.first, a.first) && a.second < b.second);
+            });
+            for (std::size_t i = 0; i < order.size(); ++i) {
+                if (i + 1 < order.size() && !less(order[i].first, order[i + 1].first)) continue;
+                typename Src::Iter at = start;
+                at.current = order[i].second;
+                if (!s.member_value(at) || !read(s, out.emplace_hint(out.end(), std::move(order[i].first), V{})->second)) {
+                    s.clear_error();
+                    return first_failing_entry<I, V>(s, start, expected);
+                }
+            }
+            return s.end_object(it);
         }
         for (;;) {
             bool has = false;
@@ -662,10 +702,7 @@ bool read_map(Src& s, std::map<K, V, C, A>& out) {
             to_integer(n, raw);
             K key(raw);
             if (!s.member_value(it)) return false;
-            if constexpr (Src::buffered) {
-                order.emplace_back(std::move(key), static_cast<std::uint32_t>(values.size()));
-                if (!read(s, values.emplace_back())) return false;
-            } else if (out.empty() || less(std::prev(out.end())->first, key)) {
+            if (out.empty() || less(std::prev(out.end())->first, key)) {
                 // Written maps list their keys in order: the end is then the place.
                 if (!read(s, out.emplace_hint(out.end(), std::move(key), V{})->second)) return false;
             } else {
@@ -673,16 +710,6 @@ bool read_map(Src& s, std::map<K, V, C, A>& out) {
                 auto [at, fresh] = out.try_emplace(std::move(key));
                 if (!fresh) at->second = V{};
                 if (!read(s, at->second)) return false;
-            }
-        }
-        if constexpr (Src::buffered) {
-            std::sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
-                return less(a.first, b.first) || (!less(b.first, a.first) && a.second < b.second);
-            });
-            for (std::size_t i = 0; i < order.size(); ++i) {
-                // Of a repeated key the last entry read wins.
-                if (i + 1 < order.size() && !less(order[i].first, order[i + 1].first)) continue;
-                out.emplace_hint(out.end(), std::move(order[i].first), std::move(values[order[i].second]));
             }
         }
         return s.end_object(it);
@@ -1810,9 +1837,10 @@ std::string to_pretty(const T& v) {
 // byte order of their keys (as a tree written later shows them), numbers keep
 // their integer kind, integer map keys become decimal texts. A Codec<T> used
 // here supplies `static Value to_value(const T&)`, and may add
-// `to_value(const T&, std::pmr::memory_resource*)` when its value holds
-// containers. to_value(v, arena) puts every array and member list in `arena`,
-// which must outlive the tree (see Value).
+// `to_value(const T&, std::pmr::memory_resource*)` that builds every part of
+// its value in the arena. to_value(v, arena) puts every array, member list and
+// copied text in `arena`, which must outlive the tree (see Value); a part that
+// still lands on the heap is noted to a TreeArena (see ArenaTree).
 
 template <class T>
 Value to_value(const T& v, std::pmr::memory_resource* arena);
@@ -1823,6 +1851,11 @@ Value to_value(const T& v) {
 }
 
 namespace detail {
+
+// A part of a tree built for `arena` that lives on the heap instead.
+inline void note_outside(std::pmr::memory_resource* arena) {
+    if (auto* tree_arena = dynamic_cast<TreeArena*>(arena)) tree_arena->note_outside();
+}
 
 // Builds a value where it is needed: emplacing one of these constructs the
 // member or element in place instead of moving a finished value into it.
@@ -1944,8 +1977,12 @@ template <class T>
 Value to_value(const T& v, std::pmr::memory_resource* arena) {
     using namespace detail;
     if constexpr (HasCodec<T>) {
-        if constexpr (requires { Codec<T>::to_value(v, arena); }) return Codec<T>::to_value(v, arena);
-        else return Codec<T>::to_value(v);
+        if constexpr (requires { Codec<T>::to_value(v, arena); }) {
+            return Codec<T>::to_value(v, arena);
+        } else {
+            note_outside(arena);
+            return Codec<T>::to_value(v);
+        }
     } else if constexpr (std::is_same_v<T, bool>) {
         return Value(v);
     } else if constexpr (std::is_integral_v<T> && std::is_signed_v<T>) {
@@ -1959,6 +1996,7 @@ Value to_value(const T& v, std::pmr::memory_resource* arena) {
     } else if constexpr (std::is_same_v<T, std::string>) {
         return Value(std::string_view(v), arena);
     } else if constexpr (std::is_same_v<T, Value>) {
+        note_outside(arena);
         Value copy = v;
         sort_members(copy);
         return copy;
@@ -2049,5 +2087,36 @@ Value to_value(const T& v, std::pmr::memory_resource* arena) {
         static_assert(sizeof(T) == 0, "no JSON rule for this type");
     }
 }
+
+// One record's tree in an arena of its own, dropped with it: when no part of
+// the tree went to the heap there is nothing to free, and destruction skips the
+// walk through its thousands of nodes.
+class ArenaTree {
+public:
+    explicit ArenaTree(std::size_t first_block) : arena_(first_block) {}
+    ArenaTree(const ArenaTree&) = delete;
+    ArenaTree& operator=(const ArenaTree&) = delete;
+    ~ArenaTree() { drop(); }
+
+    // The tree of `record` (to_value in the arena); a tree built before is dropped.
+    template <class T>
+    const Value& build(const T& record) {
+        drop();
+        tree_ = new (storage_) Value(to_value(record, &arena_));
+        return *tree_;
+    }
+    // Whether a part of a tree built here went to the heap (it is then destroyed in full).
+    bool holds_heap_parts() const { return arena_.has_outside(); }
+
+private:
+    void drop() {
+        if (tree_ && arena_.has_outside()) tree_->~Value();
+        tree_ = nullptr;
+    }
+
+    TreeArena arena_;
+    alignas(Value) unsigned char storage_[sizeof(Value)];
+    Value* tree_ = nullptr;
+};
 
 }  // namespace kelva_base::json

@@ -535,6 +535,15 @@ TEST(JsonRecord, MapsByNumberAndByName) {
     auto bad = json::parse_ordered("{\"by_number\":{\"10\":\"x\",\"9\":1.5}}");
     ASSERT_TRUE(bad);
     EXPECT_EQ(json::read_value_as<Maps>(*bad).error().message(), "invalid type: string \"x\", expected i32");
+    // A bad key and a bad entry: whichever comes first in the tree is named.
+    for (const auto& [text, message] : std::vector<std::pair<std::string, std::string>>{
+             {"{\"by_number\":{\"10\":\"x\",\"y\":1}}", "invalid type: string \"x\", expected i32"},
+             {"{\"by_number\":{\"y\":1,\"10\":\"x\"}}", "invalid value: expected key to be a number in quotes"},
+             {"{\"by_number\":{\"9\":1,\"70000\":1,\"10\":\"x\"}}", "invalid value: integer `70000`, expected u16"}}) {
+        auto tree = json::parse_ordered(text);
+        ASSERT_TRUE(tree);
+        EXPECT_EQ(json::read_value_as<Maps>(*tree).error().message(), message) << text;
+    }
     // A tree lists number keys as texts sort.
     EXPECT_EQ(json::to_compact(json::to_value(*r)),
               "{\"by_index\":{\"18446744073709551615\":1},\"by_name\":{\"a\":2,\"b\":3},"
@@ -1123,6 +1132,28 @@ std::size_t blocks_in(const json::Value& v, std::pmr::memory_resource* r) {
 }
 
 }  // namespace
+
+// A record's tree in an arena of its own equals its heap tree. Parts that go to
+// the heap (a free value member is copied there) are noted, and the tree is then
+// destroyed in full when dropped (the sanitizer build's leak checker sees to it).
+TEST(JsonRecord, ArenaTreesNoteHeapPartsAndFreeThem) {
+    Maps m;
+    m.by_number = {{10, -1}, {2, 3}};
+    m.by_name = {{"a long key that does not fit a word", 1}};
+    {
+        json::ArenaTree tree(64);
+        EXPECT_EQ(tree.build(m), json::to_value(m));
+        EXPECT_FALSE(tree.holds_heap_parts());
+    }
+    Holder h;
+    h.free = *json::parse(R"({"long text":"a string far longer than any short-string buffer","n":[1,2,3]})");
+    h.rows = {{1.5f}};
+    json::ArenaTree tree(64);
+    EXPECT_EQ(tree.build(h), json::to_value(h));
+    EXPECT_TRUE(tree.holds_heap_parts());
+    // Building again drops the first tree.
+    EXPECT_EQ(tree.build(m), json::to_value(m));
+}
 
 TEST(JsonRecord, ValueTreesBuiltInAnArenaMatchHeapTreesAndCopiesLeaveIt) {
     Maps m;

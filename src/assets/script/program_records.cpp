@@ -28,9 +28,8 @@ constexpr std::size_t kTreeBytesPerStep = 1536;
 Read<Steps> steps_from_decoded(const decoded::Steps& steps) {
     // The tree lives only for this read: its thousands of small containers come
     // from one arena released at once, not from the heap one by one.
-    json::TreeArena arena(kTreeBytesPerStep * (steps.size() + 1));
-    const json::Value tree = olvex::import::kvx::metadata::serialize_steps(steps, &arena);
-    return json::read_value_as<Steps>(tree);
+    json::ArenaTree tree(kTreeBytesPerStep * (steps.size() + 1));
+    return json::read_value_as<Steps>(tree.build(steps));
 }
 
 Read<Call> call_from_decoded(const decoded::Call& call) {

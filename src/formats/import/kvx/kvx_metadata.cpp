@@ -123,8 +123,6 @@ Json serialize_condition(const sp::Condition& condition) { return json::to_value
 Json serialize_operation(const sp::Operation& operation) { return json::to_value(operation); }
 Json serialize_step(const sp::Step& step) { return json::to_value(step); }
 Json serialize_steps(const sp::Steps& steps) { return json::to_value(steps); }
-Json serialize_steps(const sp::Steps& steps, std::pmr::memory_resource* arena) { return json::to_value(steps, arena); }
-Json serialize_call(const sp::Call& call, std::pmr::memory_resource* arena) { return json::to_value(call, arena); }
 
 Json animation_command(std::uint32_t w) {
     static constexpr const char* names[] = {

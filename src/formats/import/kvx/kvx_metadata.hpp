@@ -6,7 +6,6 @@
 // integers and 32-bit float results are widened without change.
 #include <array>
 #include <cstdint>
-#include <memory_resource>
 #include <span>
 #include <string>
 #include <vector>
@@ -50,11 +49,8 @@ Json serialize_formula(const script_program::Formula& formula);
 Json serialize_condition(const script_program::Condition& condition);
 Json serialize_operation(const script_program::Operation& operation);
 Json serialize_step(const script_program::Step& step);
-// A decoded step map: keys are the step offsets as decimal texts. With an arena,
-// the tree's containers live in it (it must outlive the tree).
+// A decoded step map: keys are the step offsets as decimal texts.
 Json serialize_steps(const script_program::Steps& steps);
-Json serialize_steps(const script_program::Steps& steps, std::pmr::memory_resource* arena);
-Json serialize_call(const script_program::Call& call, std::pmr::memory_resource* arena);
 
 // A map position as a scene position in 32-bit float arithmetic. `z_times_256` is
 // z·256 taken modulo 2^32 (for 24-bit fields: the three bytes in bits 8..31).
