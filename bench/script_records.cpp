@@ -121,7 +121,24 @@ std::vector<sp::Steps> decoded_scripts() {
     return out;
 }
 
+// As the scripts builder converts a world's actors: one scratch arena for the run.
 void BM_ConvertDecodedScripts(benchmark::State& state) {
+    static const std::vector<sp::Steps> scripts = decoded_scripts();
+    if (scripts.size() != 200) state.SkipWithError("sample scripts failed to decode");
+    json::TreeArena scratch(256 * 1024);
+    for (auto _ : state) {
+        for (const auto& s : scripts) {
+            auto steps = script::steps_from_decoded(s, scratch);
+            if (!steps) state.SkipWithError("conversion failed");
+            benchmark::DoNotOptimize(steps);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(scripts.size()));
+}
+BENCHMARK(BM_ConvertDecodedScripts)->Unit(benchmark::kMillisecond);
+
+// Each conversion with an arena of its own.
+void BM_ConvertDecodedScriptsOneByOne(benchmark::State& state) {
     static const std::vector<sp::Steps> scripts = decoded_scripts();
     if (scripts.size() != 200) state.SkipWithError("sample scripts failed to decode");
     for (auto _ : state) {
@@ -133,7 +150,7 @@ void BM_ConvertDecodedScripts(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(scripts.size()));
 }
-BENCHMARK(BM_ConvertDecodedScripts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConvertDecodedScriptsOneByOne)->Unit(benchmark::kMillisecond);
 
 // The first half of the conversion alone: the decoded steps' value trees.
 void BM_BuildDecodedTrees(benchmark::State& state) {

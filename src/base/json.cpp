@@ -802,6 +802,18 @@ TreeArena::~TreeArena() {
     }
 }
 
+void TreeArena::reset() {
+    outside_ = false;
+    if (!blocks_) return;
+    // The newest block is the largest.
+    while (Block* older = blocks_->previous) {
+        blocks_->previous = older->previous;
+        ::operator delete(static_cast<void*>(older));
+    }
+    cur_ = reinterpret_cast<char*>(blocks_) + sizeof(Block);
+    end_ = reinterpret_cast<char*>(blocks_) + blocks_->size;
+}
+
 void* TreeArena::grow(std::size_t bytes, std::size_t align) {
     // A block holds its link, then the request at its alignment; later blocks double.
     const std::size_t need = sizeof(Block) + bytes + align;
@@ -810,6 +822,7 @@ void* TreeArena::grow(std::size_t bytes, std::size_t align) {
     next_block_ = size * 2;
     auto* block = static_cast<Block*>(::operator new(size));
     block->previous = blocks_;
+    block->size = size;
     blocks_ = block;
     cur_ = reinterpret_cast<char*>(block) + sizeof(Block);
     end_ = reinterpret_cast<char*>(block) + size;

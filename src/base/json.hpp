@@ -241,12 +241,17 @@ private:
 // A bump arena for short-lived value trees: hands out memory from blocks it
 // releases all at once, and frees nothing before. Lighter per allocation than
 // the standard monotonic resource (a tree makes one per array and object).
+// reset() empties it for the next tree and keeps its largest block, so a run
+// of trees built one after another allocates no memory once it has grown.
 class TreeArena final : public std::pmr::memory_resource {
 public:
     explicit TreeArena(std::size_t first_block) : next_block_(first_block < 4096 ? 4096 : first_block) {}
     TreeArena(const TreeArena&) = delete;
     TreeArena& operator=(const TreeArena&) = delete;
     ~TreeArena() override;
+
+    // Everything handed out before is given up.
+    void reset();
 
     // Set by a builder that put a part of a tree built here on the heap.
     void note_outside() { outside_ = true; }
@@ -267,6 +272,7 @@ private:
 
     struct Block {
         Block* previous;
+        std::size_t size;
     };
     Block* blocks_ = nullptr;
     char* cur_ = nullptr;

@@ -664,7 +664,11 @@ bool read_map(Src& s, std::map<K, V, C, A>& out) {
             // A tree holds number keys in text order ("10" before "2"). The keys are
             // read first; the entries then enter the map in key order, each read in
             // its place with no search. Of a repeated key the last entry wins.
-            std::vector<std::pair<K, std::uint32_t>> order;
+            // A program's few hundred steps fit the stack buffer (a large heap
+            // request per map would also make the allocator sweep its small blocks).
+            std::array<std::byte, 4096> stack;
+            std::pmr::monotonic_buffer_resource local(stack.data(), stack.size());
+            std::pmr::vector<std::pair<K, std::uint32_t>> order(&local);
             order.reserve(it.count);
             const typename Src::Iter start = it;
             for (;;) {
@@ -2031,7 +2035,8 @@ Value to_value(const T& v, std::pmr::memory_resource* arena) {
             // Number keys sort as their decimal texts ("10" before "2"). Up to ten
             // digits, each as digit + 1 in four bits from the top, compare as the
             // texts do (a shorter text, zero-filled, sorts first).
-            std::vector<std::pair<std::uint64_t, const typename T::value_type*>> keyed;
+            // Scratch beside the tree (an arena takes it back with the tree).
+            std::pmr::vector<std::pair<std::uint64_t, const typename T::value_type*>> keyed(arena);
             keyed.reserve(v.size());
             for (const auto& kv : v) {
                 char text[10];
@@ -2088,12 +2093,13 @@ Value to_value(const T& v, std::pmr::memory_resource* arena) {
     }
 }
 
-// One record's tree in an arena of its own, dropped with it: when no part of
-// the tree went to the heap there is nothing to free, and destruction skips the
-// walk through its thousands of nodes.
+// One record's tree in an arena that holds nothing else, dropped with the
+// arena's contents: when no part of the tree went to the heap there is nothing
+// to free, and destruction skips the walk through its thousands of nodes. The
+// arena is reset when the tree is dropped, ready for the next one.
 class ArenaTree {
 public:
-    explicit ArenaTree(std::size_t first_block) : arena_(first_block) {}
+    explicit ArenaTree(TreeArena& arena) : arena_(arena) {}
     ArenaTree(const ArenaTree&) = delete;
     ArenaTree& operator=(const ArenaTree&) = delete;
     ~ArenaTree() { drop(); }
@@ -2105,16 +2111,18 @@ public:
         tree_ = new (storage_) Value(to_value(record, &arena_));
         return *tree_;
     }
-    // Whether a part of a tree built here went to the heap (it is then destroyed in full).
+    // Whether a part of the tree went to the heap (it is then destroyed in full).
     bool holds_heap_parts() const { return arena_.has_outside(); }
 
 private:
     void drop() {
-        if (tree_ && arena_.has_outside()) tree_->~Value();
+        if (!tree_) return;
+        if (arena_.has_outside()) tree_->~Value();
         tree_ = nullptr;
+        arena_.reset();
     }
 
-    TreeArena arena_;
+    TreeArena& arena_;
     alignas(Value) unsigned char storage_[sizeof(Value)];
     Value* tree_ = nullptr;
 };

@@ -1133,26 +1133,32 @@ std::size_t blocks_in(const json::Value& v, std::pmr::memory_resource* r) {
 
 }  // namespace
 
-// A record's tree in an arena of its own equals its heap tree. Parts that go to
-// the heap (a free value member is copied there) are noted, and the tree is then
-// destroyed in full when dropped (the sanitizer build's leak checker sees to it).
+// A record's tree in an arena equals its heap tree. Parts that go to the heap
+// (a free value member is copied there) are noted, and the tree is then
+// destroyed in full when dropped (the sanitizer build's leak checker sees to
+// it). One arena serves a run of trees, each leaving it empty.
 TEST(JsonRecord, ArenaTreesNoteHeapPartsAndFreeThem) {
     Maps m;
     m.by_number = {{10, -1}, {2, 3}};
     m.by_name = {{"a long key that does not fit a word", 1}};
-    {
-        json::ArenaTree tree(64);
-        EXPECT_EQ(tree.build(m), json::to_value(m));
-        EXPECT_FALSE(tree.holds_heap_parts());
-    }
     Holder h;
     h.free = *json::parse(R"({"long text":"a string far longer than any short-string buffer","n":[1,2,3]})");
     h.rows = {{1.5f}};
-    json::ArenaTree tree(64);
-    EXPECT_EQ(tree.build(h), json::to_value(h));
-    EXPECT_TRUE(tree.holds_heap_parts());
-    // Building again drops the first tree.
-    EXPECT_EQ(tree.build(m), json::to_value(m));
+    json::TreeArena scratch(64);
+    for (int round = 0; round < 3; ++round) {
+        {
+            json::ArenaTree tree(scratch);
+            EXPECT_EQ(tree.build(m), json::to_value(m));
+            EXPECT_FALSE(tree.holds_heap_parts());
+            EXPECT_EQ(tree.build(h), json::to_value(h));
+            EXPECT_TRUE(tree.holds_heap_parts());
+            // Building again drops the tree before, heap parts and all.
+            EXPECT_EQ(tree.build(m), json::to_value(m));
+            EXPECT_FALSE(tree.holds_heap_parts());
+        }
+        json::ArenaTree tree(scratch);
+        EXPECT_EQ(tree.build(h), json::to_value(h));
+    }
 }
 
 TEST(JsonRecord, ValueTreesBuiltInAnArenaMatchHeapTreesAndCopiesLeaveIt) {
@@ -1170,8 +1176,10 @@ TEST(JsonRecord, ValueTreesBuiltInAnArenaMatchHeapTreesAndCopiesLeaveIt) {
             const json::Value built = json::to_value(record, &arena);
             EXPECT_EQ(built, heap);
             // Every container and copied text came from the arena, one block each;
-            // declared names (record keys, tags) took none.
-            EXPECT_EQ(blocks_in(built, &arena), arena.blocks);
+            // declared names (record keys, tags) took none. Besides them the arena
+            // holds only the key lists that sort number-keyed maps.
+            EXPECT_LE(blocks_in(built, &arena), arena.blocks);
+            EXPECT_GE(blocks_in(built, &arena) + 1, arena.blocks);
             if (built.is_object())
                 for (const auto& member : built.as_object())
                     EXPECT_EQ(member.first.hold(), json::Text::Hold::Static) << member.first.view();

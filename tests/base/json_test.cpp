@@ -266,6 +266,20 @@ TEST(JsonValue, TreeArenaBlocksAreAlignedAndDisjoint) {
     const Value copy = tree;
     EXPECT_EQ(copy, tree);
     EXPECT_EQ(tree.as_array()[499].find("n")->as_number().u, 499u);
+
+    // Reset keeps the largest block and hands it out again from its start.
+    TreeArena reused(4096);
+    void* first = reused.allocate(100, 8);
+    reused.allocate(1 << 20, 8);  // a second, larger block
+    void* big = nullptr;
+    for (int round = 0; round < 3; ++round) {
+        reused.reset();
+        void* again = reused.allocate(100, 8);
+        if (round == 0) big = again;
+        EXPECT_NE(again, first);
+        EXPECT_EQ(again, big);
+        std::memset(reused.allocate(1 << 19, 16), 0xAB, 1 << 19);
+    }
 }
 
 TEST(JsonFloatText, SinglePrecisionNotation) {

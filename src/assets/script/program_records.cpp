@@ -26,9 +26,14 @@ constexpr std::size_t kTreeBytesPerStep = 1536;
 }  // namespace
 
 Read<Steps> steps_from_decoded(const decoded::Steps& steps) {
+    json::TreeArena scratch(kTreeBytesPerStep * (steps.size() + 1));
+    return steps_from_decoded(steps, scratch);
+}
+
+Read<Steps> steps_from_decoded(const decoded::Steps& steps, json::TreeArena& scratch) {
     // The tree lives only for this read: its thousands of small containers come
-    // from one arena released at once, not from the heap one by one.
-    json::ArenaTree tree(kTreeBytesPerStep * (steps.size() + 1));
+    // from the arena, not from the heap one by one, and go with it.
+    json::ArenaTree tree(scratch);
     return json::read_value_as<Steps>(tree.build(steps));
 }
 

@@ -129,6 +129,9 @@ Read<Steps> steps_from_value(const kelva_base::json::Value& value);
 // Decoded records become program records through their value tree, so reading
 // it also resolves every function name (an unknown name fails the conversion).
 Read<Steps> steps_from_decoded(const decoded::Steps& steps);
+// The same, with the tree in `scratch`, an arena kept for a run of conversions
+// (it holds nothing else; each conversion leaves it empty).
+Read<Steps> steps_from_decoded(const decoded::Steps& steps, kelva_base::json::TreeArena& scratch);
 Read<Call> call_from_decoded(const decoded::Call& call);
 
 // A native hook in the indented report form; null when there is none.

@@ -285,7 +285,7 @@ kelva_base::Status build_actor(std::uint32_t world, const KvxMap& map, const kvx
     actor.program.strings = entry.strings;
     auto decoded_steps = kvx::script_program::decode_script(entry.code, entry_offset, definitions);
     if (decoded_steps) {
-        auto steps = steps_from_decoded(*decoded_steps);
+        auto steps = steps_from_decoded(*decoded_steps, state.scratch);
         if (!steps) return steps.error().to_error().context(label);
         actor.program.steps = std::move(*steps);
     } else {

@@ -54,6 +54,8 @@ struct ActorBuildState {
     std::optional<olvex::import::menu_ini::CombatIni> combat;
     std::map<std::string, Actor> actors;
     std::map<std::string, std::string> unsupported;
+    // Where the step conversions build their trees, kept from actor to actor.
+    kelva_base::json::TreeArena scratch{256 * 1024};
 };
 
 struct ActorDefaults {
