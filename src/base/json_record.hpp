@@ -797,6 +797,8 @@ constexpr auto field_readers(std::index_sequence<I...>) {
     if (n != b.size()) return false;
     const char* x = a.data();
     const char* y = b.data();
+    // A tree's keys and tags view the declared names themselves.
+    if (x == y) return true;
     if (n >= 8) {
         if (n > 16) return std::memcmp(x, y, n) == 0;
         std::uint64_t x0, x1, y0, y1;
@@ -819,12 +821,19 @@ constexpr auto field_readers(std::index_sequence<I...>) {
     return true;
 }
 
-template <class D>
+// `hint` is the next field in declared order (as written texts list them),
+// `sorted_hint` the next in byte order (as trees list them); trees try it first.
+template <class D, bool sorted_first = false>
 std::size_t match_key(std::string_view key, std::size_t hint, std::size_t sorted_hint) {
     constexpr auto& keys = RecordInfo<D>::keys;
     constexpr std::size_t N = RecordInfo<D>::N;
-    if (hint < N && same_text(keys[hint], key)) return hint;
-    if (sorted_hint < N && same_text(keys[sorted_hint], key)) return sorted_hint;
+    if constexpr (sorted_first) {
+        if (sorted_hint < N && same_text(keys[sorted_hint], key)) return sorted_hint;
+        if (hint < N && same_text(keys[hint], key)) return hint;
+    } else {
+        if (hint < N && same_text(keys[hint], key)) return hint;
+        if (sorted_hint < N && same_text(keys[sorted_hint], key)) return sorted_hint;
+    }
     for (std::size_t i = 0; i < N; ++i)
         if (same_text(keys[i], key)) return i;
     return N;
@@ -893,7 +902,7 @@ bool read_record_members(Src& s, T& out, typename Src::Iter& it, std::string_vie
         std::string_view key;
         if (!s.next_key(it, has, key)) return false;
         if (!has) break;
-        std::size_t idx = match_key<D>(key, hint, sorted_hint);
+        std::size_t idx = match_key<D, Src::buffered>(key, hint, sorted_hint);
         if (!refused.empty() && key == refused) return s.fail("duplicate field `" + std::string(refused) + "`");
         if (idx == N) {
             if constexpr (RecordInfo<D>::deny_unknown) {
