@@ -666,7 +666,7 @@ bool read_map(Src& s, std::map<K, V, C, A>& out) {
             // its place with no search. Of a repeated key the last entry wins.
             // A program's few hundred steps fit the stack buffer (a large heap
             // request per map would also make the allocator sweep its small blocks).
-            std::array<std::byte, 4096> stack;
+            std::array<std::byte, 8192> stack;
             std::pmr::monotonic_buffer_resource local(stack.data(), stack.size());
             std::pmr::vector<std::pair<K, std::uint32_t>> order(&local);
             order.reserve(it.count);
@@ -683,9 +683,32 @@ bool read_map(Src& s, std::map<K, V, C, A>& out) {
                 to_integer(n, raw);
                 order.emplace_back(K(raw), static_cast<std::uint32_t>(it.current));
             }
-            std::sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
+            auto before = [&](const auto& a, const auto& b) {
                 return less(a.first, b.first) || (!less(b.first, a.first) && a.second < b.second);
-            });
+            };
+            bool sorted = false;
+            if constexpr (std::is_unsigned_v<I> && std::is_same_v<C, std::less<K>>) {
+                // Keys in text order are in number order within each length: a
+                // stable pass by digit count sorts them, unless the tree was not
+                // in text order (then the check below fails and a sort follows).
+                std::size_t counts[21] = {};
+                auto digits = [](I k) {
+                    std::size_t d = 1;
+                    for (; k >= 10; k /= 10) ++d;
+                    return d;
+                };
+                for (const auto& e : order) ++counts[digits(static_cast<I>(e.first))];
+                std::size_t start_at[21];
+                for (std::size_t d = 0, at = 0; d < 21; ++d) {
+                    start_at[d] = at;
+                    at += counts[d];
+                }
+                std::pmr::vector<std::pair<K, std::uint32_t>> by_length(order.size(), &local);
+                for (const auto& e : order) by_length[start_at[digits(static_cast<I>(e.first))]++] = e;
+                order.swap(by_length);
+                sorted = std::is_sorted(order.begin(), order.end(), before);
+            }
+            if (!sorted) std::sort(order.begin(), order.end(), before);
             for (std::size_t i = 0; i < order.size(); ++i) {
                 if (i + 1 < order.size() && !less(order[i].first, order[i + 1].first)) continue;
                 typename Src::Iter at = start;
@@ -2058,10 +2081,11 @@ Value to_value(const T& v, std::pmr::memory_resource* arena) {
             }
             std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
             for (const auto& e : keyed) {
+                // The text back from its packed digits.
                 char text[10];
-                const char* end = std::to_chars(text, text + 10, e.second->first).ptr;
-                emplace_member(m, Text(std::string_view(text, static_cast<std::size_t>(end - text)), arena),
-                               [&] { return to_value(e.second->second, arena); });
+                std::size_t n = 0;
+                for (std::uint64_t p = e.first; p != 0; p <<= 4) text[n++] = static_cast<char>('0' + (p >> 60) - 1);
+                emplace_member(m, Text(std::string_view(text, n), arena), [&] { return to_value(e.second->second, arena); });
             }
         } else {
             // Number keys sort as their decimal texts ("10" before "2"): order the
