@@ -2071,6 +2071,10 @@ Value to_value(const T& v, std::pmr::memory_resource* arena) {
             std::pmr::vector<std::pair<std::uint64_t, const typename T::value_type*>> keyed(arena);
             keyed.reserve(v.size());
             for (const auto& kv : v) {
+                // The entries are built below in text order, not the map's: fetch
+                // each one now, while the walk passes by.
+                for (std::size_t at = 64; at < sizeof(kv); at += 64)
+                    __builtin_prefetch(reinterpret_cast<const char*>(&kv) + at);
                 char text[10];
                 const char* end = std::to_chars(text, text + 10, kv.first).ptr;
                 std::uint64_t packed = 0;
