@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -775,11 +776,16 @@ Result<Value> parse_ordered(std::string_view text) {
 
 // ---------------------------------------------------------------- values
 
+void Text::too_long() {
+    // As long a text as no reader accepts; the standard containers refuse such sizes alike.
+    throw std::length_error("JSON text of 4 GiB or more");
+}
+
 void Text::copy_from(const char* s, std::size_t n, std::pmr::memory_resource* arena) {
-    size_ = n;
-    if (n == 0) {
-        p_ = nullptr;
-        hold_ = Hold::Static;
+    size_ = checked_size(n);
+    if (n <= kInline) {
+        hold_ = Hold::Inline;
+        if (n > 0) std::memcpy(local_, s, n);
         return;
     }
     char* p = nullptr;

@@ -86,37 +86,38 @@ inline constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e
                                     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 }  // namespace detail
 
-// A text held by a value tree: a string value or a member's key. It owns a
-// heap copy, or views bytes that live elsewhere: a declared name (static
-// storage, shared by copies) or a copy in a tree's arena (see Value).
+// A text held by a value tree: a string value or a member's key. Up to 16
+// bytes are held inline; a longer one is a heap copy, or views bytes that live
+// elsewhere: a declared name (static storage, shared by copies) or a copy in a
+// tree's arena (see Value). Texts are limited to 4 GiB - 1 bytes.
 class Text {
 public:
-    enum class Hold : std::uint8_t { Static, Arena, Heap };
+    enum class Hold : std::uint8_t { Static, Inline, Arena, Heap };
+    static constexpr std::size_t kInline = 16;
 
-    Text() = default;
-    // A heap copy.
+    Text() { p_ = nullptr; }
+    // A copy of its own (inline or on the heap).
     Text(std::string_view s) { copy_from(s.data(), s.size(), nullptr); }
     Text(const std::string& s) : Text(std::string_view(s)) {}
     Text(const char* s) : Text(std::string_view(s)) {}
-    // A copy in `arena` (on the heap when that is the default resource).
+    // A copy inline or in `arena` (on the heap when that is the default resource).
     Text(std::string_view s, std::pmr::memory_resource* arena) { copy_from(s.data(), s.size(), arena); }
     // A view of bytes in static storage (declared names): never copied.
     static Text name(std::string_view s) {
         Text t;
         t.p_ = s.data();
-        t.size_ = s.size();
+        t.size_ = checked_size(s.size());
         return t;
     }
 
-    Text(const Text& o) {
-        if (o.hold_ == Hold::Static) {
-            p_ = o.p_;
-            size_ = o.size_;
-        } else {
-            copy_from(o.p_, o.size_, nullptr);
-        }
+    Text(const Text& o) : size_(o.size_), hold_(o.hold_) {
+        if (o.hold_ == Hold::Static || o.hold_ == Hold::Inline) std::memcpy(local_, o.local_, kInline);
+        else copy_from(o.p_, o.size_, nullptr);
     }
-    Text(Text&& o) noexcept : p_(o.p_), size_(o.size_), hold_(o.hold_) { o.release(); }
+    Text(Text&& o) noexcept : size_(o.size_), hold_(o.hold_) {
+        std::memcpy(local_, o.local_, kInline);
+        o.release();
+    }
     Text& operator=(const Text& o) {
         if (this != &o) {
             Text t(o);
@@ -135,16 +136,19 @@ public:
         if (hold_ == Hold::Heap) delete[] p_;
     }
     void swap(Text& o) noexcept {
-        std::swap(p_, o.p_);
+        char held[kInline];
+        std::memcpy(held, local_, kInline);
+        std::memcpy(local_, o.local_, kInline);
+        std::memcpy(o.local_, held, kInline);
         std::swap(size_, o.size_);
         std::swap(hold_, o.hold_);
     }
 
-    std::string_view view() const { return {p_, size_}; }
+    const char* data() const { return hold_ == Hold::Inline ? local_ : p_; }
+    std::size_t size() const { return size_; }
+    std::string_view view() const { return {data(), size_}; }
     operator std::string_view() const { return view(); }
     std::string str() const { return std::string(view()); }
-    const char* data() const { return p_; }
-    std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
     Hold hold() const { return hold_; }
 
@@ -156,6 +160,11 @@ public:
     friend auto operator<=>(const Text& a, std::string_view b) { return a.view() <=> b; }
 
 private:
+    static std::uint32_t checked_size(std::size_t n) {
+        if (n > UINT32_MAX) [[unlikely]] too_long();
+        return static_cast<std::uint32_t>(n);
+    }
+    [[noreturn]] static void too_long();
     void copy_from(const char* s, std::size_t n, std::pmr::memory_resource* arena);
     void release() {
         p_ = nullptr;
@@ -163,8 +172,11 @@ private:
         hold_ = Hold::Static;
     }
 
-    const char* p_ = nullptr;
-    std::size_t size_ = 0;
+    union {
+        const char* p_;
+        char local_[kInline];
+    };
+    std::uint32_t size_ = 0;
     Hold hold_ = Hold::Static;
 };
 

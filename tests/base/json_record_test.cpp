@@ -1108,11 +1108,12 @@ private:
 };
 
 // Every array and member list of the tree that holds anything, and every text
-// that is not a declared name, lives in `r`; counts them (one block each).
+// that is neither a declared name nor short enough to be held inline, lives in
+// `r`; counts them (one block each).
 std::size_t blocks_in(const json::Value& v, std::pmr::memory_resource* r) {
     const bool heap = r == std::pmr::get_default_resource();
     auto text = [&](json::Text::Hold hold) -> std::size_t {
-        if (hold == json::Text::Hold::Static) return 0;
+        if (hold == json::Text::Hold::Static || hold == json::Text::Hold::Inline) return 0;
         EXPECT_EQ(hold, heap ? json::Text::Hold::Heap : json::Text::Hold::Arena);
         return 1;
     };
