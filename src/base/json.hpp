@@ -95,7 +95,8 @@ public:
     enum class Hold : std::uint8_t { Static, Inline, Arena, Heap };
     static constexpr std::size_t kInline = 16;
 
-    Text() { p_ = nullptr; }
+    // Never a null pointer, even when empty: byte copies take data() as it is.
+    Text() { p_ = ""; }
     // A copy of its own (inline or on the heap).
     Text(std::string_view s) { copy_from(s.data(), s.size(), nullptr); }
     Text(const std::string& s) : Text(std::string_view(s)) {}
@@ -105,7 +106,7 @@ public:
     // A view of bytes in static storage (declared names): never copied.
     static Text name(std::string_view s) {
         Text t;
-        t.p_ = s.data();
+        if (s.data()) t.p_ = s.data();
         t.size_ = checked_size(s.size());
         return t;
     }
@@ -167,7 +168,7 @@ private:
     [[noreturn]] static void too_long();
     void copy_from(const char* s, std::size_t n, std::pmr::memory_resource* arena);
     void release() {
-        p_ = nullptr;
+        p_ = "";
         size_ = 0;
         hold_ = Hold::Static;
     }

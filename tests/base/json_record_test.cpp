@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <memory_resource>
+#include <tuple>
 
 namespace json = kelva_base::json;
 using json::defaulted;
@@ -1091,20 +1092,26 @@ TEST(JsonRecord, ValueTreesHoldWhatTheCompactTextHolds) {
 
 namespace {
 
-// Hands out heap blocks and counts them.
+// Hands out heap blocks and counts them; like an arena, it frees them only at
+// its end (texts copied into an arena are never handed back one by one).
 class CountingResource : public std::pmr::memory_resource {
 public:
     std::size_t blocks = 0;
+    ~CountingResource() override {
+        for (const auto& [p, bytes, align] : held_) std::pmr::new_delete_resource()->deallocate(p, bytes, align);
+    }
 
 private:
     void* do_allocate(std::size_t bytes, std::size_t align) override {
         ++blocks;
-        return std::pmr::new_delete_resource()->allocate(bytes, align);
+        void* p = std::pmr::new_delete_resource()->allocate(bytes, align);
+        held_.emplace_back(p, bytes, align);
+        return p;
     }
-    void do_deallocate(void* p, std::size_t bytes, std::size_t align) override {
-        std::pmr::new_delete_resource()->deallocate(p, bytes, align);
-    }
+    void do_deallocate(void*, std::size_t, std::size_t) override {}
     bool do_is_equal(const std::pmr::memory_resource& o) const noexcept override { return this == &o; }
+
+    std::vector<std::tuple<void*, std::size_t, std::size_t>> held_;
 };
 
 // Every array and member list of the tree that holds anything, and every text
