@@ -847,7 +847,7 @@ constexpr auto field_readers(std::index_sequence<I...>) {
 // `hint` is the next field in declared order (as written texts list them),
 // `sorted_hint` the next in byte order (as trees list them); trees try it first.
 template <class D, bool sorted_first = false>
-std::size_t match_key(std::string_view key, std::size_t hint, std::size_t sorted_hint) {
+[[gnu::always_inline]] inline std::size_t match_key(std::string_view key, std::size_t hint, std::size_t sorted_hint) {
     constexpr auto& keys = RecordInfo<D>::keys;
     constexpr std::size_t N = RecordInfo<D>::N;
     if constexpr (sorted_first) {
