@@ -104,20 +104,20 @@ public:
     // A copy inline or in `arena` (on the heap when that is the default resource).
     Text(std::string_view s, std::pmr::memory_resource* arena) { copy_from(s.data(), s.size(), arena); }
     // A view of bytes in static storage (declared names): never copied.
-    static Text name(std::string_view s) {
-        Text t;
-        if (s.data()) t.p_ = s.data();
-        t.size_ = checked_size(s.size());
-        return t;
-    }
+    [[gnu::always_inline]] static Text name(std::string_view s) { return Text(s.data() ? s.data() : "", checked_size(s.size())); }
 
+    // A text's bytes are copied only when held inline: copying the whole union
+    // after a pointer was just stored would stall on the partial store.
     Text(const Text& o) : size_(o.size_), hold_(o.hold_) {
-        if (o.hold_ == Hold::Static || o.hold_ == Hold::Inline) std::memcpy(local_, o.local_, kInline);
+        if (o.hold_ == Hold::Inline) std::memcpy(local_, o.local_, kInline);
+        else if (o.hold_ == Hold::Static) p_ = o.p_;
         else copy_from(o.p_, o.size_, nullptr);
     }
     Text(Text&& o) noexcept : size_(o.size_), hold_(o.hold_) {
-        std::memcpy(local_, o.local_, kInline);
-        o.release();
+        if (o.hold_ == Hold::Inline) std::memcpy(local_, o.local_, kInline);
+        else p_ = o.p_;
+        // Only a heap copy needs its source emptied (the others free nothing).
+        if (o.hold_ == Hold::Heap) o.release();
     }
     Text& operator=(const Text& o) {
         if (this != &o) {
@@ -137,12 +137,9 @@ public:
         if (hold_ == Hold::Heap) delete[] p_;
     }
     void swap(Text& o) noexcept {
-        char held[kInline];
-        std::memcpy(held, local_, kInline);
-        std::memcpy(local_, o.local_, kInline);
-        std::memcpy(o.local_, held, kInline);
-        std::swap(size_, o.size_);
-        std::swap(hold_, o.hold_);
+        Text held(std::move(o));
+        o.take(std::move(*this));
+        take(std::move(held));
     }
 
     const char* data() const { return hold_ == Hold::Inline ? local_ : p_; }
@@ -166,11 +163,21 @@ private:
         return static_cast<std::uint32_t>(n);
     }
     [[noreturn]] static void too_long();
+    // A view of static bytes.
+    Text(const char* p, std::uint32_t size) : size_(size) { p_ = p; }
     void copy_from(const char* s, std::size_t n, std::pmr::memory_resource* arena);
     void release() {
         p_ = "";
         size_ = 0;
         hold_ = Hold::Static;
+    }
+    // Takes the bytes of `o`, which holds nothing afterwards; this holds nothing before.
+    void take(Text&& o) noexcept {
+        size_ = o.size_;
+        hold_ = o.hold_;
+        if (o.hold_ == Hold::Inline) std::memcpy(local_, o.local_, kInline);
+        else p_ = o.p_;
+        o.release();
     }
 
     union {
@@ -216,7 +223,7 @@ public:
     Value(Array a) : v_(std::move(a)) {}
     Value(Object o) : v_(std::move(o)) {}
     // A string viewing a declared name in static storage.
-    static Value name(std::string_view s) { return Value(Text::name(s)); }
+    [[gnu::always_inline]] static Value name(std::string_view s) { return Value(Text::name(s)); }
 
     static Value array() { return Value(Array{}); }
     static Value object() { return Value(Object{}); }
