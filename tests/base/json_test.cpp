@@ -238,6 +238,49 @@ TEST(JsonReader, FreeValuesSortKeysAndKeepTheLastRepeat) {
     EXPECT_EQ(o->find("b")->as_number().u, 3u);
 }
 
+// Texts keep their bytes through copies, moves and swaps whatever holds them:
+// inline, a declared name, the heap or an arena. Copies of arena texts go to the
+// heap; declared names stay shared.
+TEST(JsonValue, TextsKeepTheirBytesWhereverTheyAreHeld) {
+    TreeArena arena(4096);
+    const std::string longer(40, 'x');
+    struct Case {
+        Text text;
+        std::string bytes;
+        Text::Hold hold;
+    };
+    std::vector<Case> cases;
+    cases.push_back({Text(""), "", Text::Hold::Inline});
+    cases.push_back({Text("sixteen bytes!!!"), "sixteen bytes!!!", Text::Hold::Inline});
+    cases.push_back({Text::name("declared"), "declared", Text::Hold::Static});
+    cases.push_back({Text(std::string_view()), "", Text::Hold::Inline});
+    cases.push_back({Text(longer), longer, Text::Hold::Heap});
+    cases.push_back({Text(longer, &arena), longer, Text::Hold::Arena});
+    for (auto& c : cases) {
+        EXPECT_EQ(c.text.hold(), c.hold) << c.bytes;
+        EXPECT_EQ(c.text.view(), c.bytes);
+        EXPECT_NE(c.text.data(), nullptr);
+        const Text copy = c.text;
+        EXPECT_EQ(copy.view(), c.bytes);
+        if (c.hold == Text::Hold::Arena) EXPECT_EQ(copy.hold(), Text::Hold::Heap);
+        if (c.hold == Text::Hold::Static) EXPECT_EQ(copy.data(), c.text.data());
+        Text moved = std::move(c.text);
+        EXPECT_EQ(moved.view(), c.bytes);
+        c.text = std::move(moved);
+        EXPECT_EQ(c.text.view(), c.bytes);
+    }
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        for (std::size_t j = 0; j < cases.size(); ++j) {
+            Text a = cases[i].text;
+            Text b = cases[j].text;
+            a.swap(b);
+            EXPECT_EQ(a.view(), cases[j].bytes);
+            EXPECT_EQ(b.view(), cases[i].bytes);
+        }
+    EXPECT_EQ(Text().view(), "");
+    EXPECT_NE(Text().data(), nullptr);
+}
+
 // The tree arena hands out aligned, disjoint blocks of any size, across many
 // blocks of its own, and a tree built in it reads like a heap tree.
 TEST(JsonValue, TreeArenaBlocksAreAlignedAndDisjoint) {
