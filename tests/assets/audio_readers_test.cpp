@@ -145,7 +145,9 @@ TEST(AudioReaders, VoiceClips) {
         ASSERT_TRUE(clips) << c.name << ": " << clips.error().message();
         EXPECT_EQ(clips->size(), c.labels.size()) << c.name;
         EXPECT_EQ(warnings.lines.size(), c.warnings) << c.name;
-        if (c.warnings) EXPECT_EQ(warnings.lines[0].rfind("sound: " + path.string() + " clip ab01: ", 0), 0u) << warnings.lines[0];
+        if (c.warnings) {
+            EXPECT_EQ(warnings.lines[0].rfind("sound: " + path.string() + " clip ab01: ", 0), 0u) << warnings.lines[0];
+        }
     }
     // The later duplicate is the one kept.
     const auto kept = a::load_voice_clips(dir / "voice.ykd");

@@ -130,7 +130,9 @@ TEST(EnvironmentStep, WorldRules) {
         c.edit(w);
         const auto env = w.build();
         EXPECT_EQ(failure(env), c.error) << c.what;
-        if (env && c.holds) EXPECT_TRUE(c.holds(*env)) << c.what;
+        if (env && c.holds) {
+            EXPECT_TRUE(c.holds(*env)) << c.what;
+        }
     }
 }
 

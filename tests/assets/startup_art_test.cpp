@@ -162,7 +162,9 @@ TEST(StartupArt, SkipsOnlyWhenFingerprintAndPicturesHold) {
         const auto done = export_startup_art(source, out);
         ASSERT_TRUE(done.ok()) << c.what << ": " << done.error().chained();
         EXPECT_EQ(!out.written.empty(), c.regenerates) << c.what;
-        if (c.regenerates) EXPECT_EQ(out.written.back(), "startup/source.txt") << c.what;
+        if (c.regenerates) {
+            EXPECT_EQ(out.written.back(), "startup/source.txt") << c.what;
+        }
     }
 }
 

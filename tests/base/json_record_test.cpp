@@ -1188,9 +1188,11 @@ TEST(JsonRecord, ValueTreesBuiltInAnArenaMatchHeapTreesAndCopiesLeaveIt) {
             // holds only the key lists that sort number-keyed maps.
             EXPECT_LE(blocks_in(built, &arena), arena.blocks);
             EXPECT_GE(blocks_in(built, &arena) + 1, arena.blocks);
-            if (built.is_object())
-                for (const auto& member : built.as_object())
+            if (built.is_object()) {
+                for (const auto& member : built.as_object()) {
                     EXPECT_EQ(member.first.hold(), json::Text::Hold::Static) << member.first.view();
+                }
+            }
             EXPECT_GT(arena.blocks, 0u);
             copy = built;
         }

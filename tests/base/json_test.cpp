@@ -262,8 +262,12 @@ TEST(JsonValue, TextsKeepTheirBytesWhereverTheyAreHeld) {
         EXPECT_NE(c.text.data(), nullptr);
         const Text copy = c.text;
         EXPECT_EQ(copy.view(), c.bytes);
-        if (c.hold == Text::Hold::Arena) EXPECT_EQ(copy.hold(), Text::Hold::Heap);
-        if (c.hold == Text::Hold::Static) EXPECT_EQ(copy.data(), c.text.data());
+        if (c.hold == Text::Hold::Arena) {
+            EXPECT_EQ(copy.hold(), Text::Hold::Heap);
+        }
+        if (c.hold == Text::Hold::Static) {
+            EXPECT_EQ(copy.data(), c.text.data());
+        }
         Text moved = std::move(c.text);
         EXPECT_EQ(moved.view(), c.bytes);
         c.text = std::move(moved);

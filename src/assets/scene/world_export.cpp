@@ -46,11 +46,6 @@ void forward_log(const KvxLog& log) {
     }
 }
 
-// "name.ext" with its extension replaced ("1.glb" -> "1.scripts").
-std::string sibling(std::string_view scene_file, std::string_view extension) {
-    return std::filesystem::path(scene_file).replace_extension(extension).generic_string();
-}
-
 // Bank number of a "TEXQVB.nnn" file name (A-Z folded, optional "+"), when it fits 16 bits.
 std::optional<std::uint16_t> bank_number(std::string_view name) {
     const std::string upper = ascii_upper(last_component(name));
