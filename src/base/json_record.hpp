@@ -2070,7 +2070,7 @@ Value to_value(const T& v, std::pmr::memory_resource* arena) {
             // Scratch beside the tree (an arena takes it back with the tree).
             std::pmr::vector<std::pair<std::uint64_t, const typename T::value_type*>> keyed(arena);
             keyed.reserve(v.size());
-            for (const auto& kv : v) {
+            auto take = [&](const typename T::value_type& kv) {
                 // The entries are built below in text order, not the map's: fetch
                 // each one now, while the walk passes by.
                 for (std::size_t at = 64; at < sizeof(kv); at += 64)
@@ -2082,6 +2082,19 @@ Value to_value(const T& v, std::pmr::memory_resource* arena) {
                 for (const char* c = text; c < end; ++c, shift -= 4)
                     packed |= static_cast<std::uint64_t>(*c - '0' + 1) << shift;
                 keyed.emplace_back(packed, &kv);
+            };
+            // Four walks at once, from both ends of each half: a map's nodes lie
+            // scattered and each step of one walk waits for the node before, so
+            // four keep several loads in flight. The order is sorted out below.
+            auto a = v.begin();
+            auto d = v.end();
+            auto b = v.empty() ? d : v.lower_bound(a->first + (std::prev(d)->first - a->first) / 2);
+            auto c = b;
+            while (a != b || c != d) {
+                if (a != b) take(*a++);
+                if (a != b) take(*--b);
+                if (c != d) take(*c++);
+                if (c != d) take(*--d);
             }
             std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
             for (const auto& e : keyed) {
