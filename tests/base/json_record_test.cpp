@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <memory_resource>
+#include <random>
 #include <tuple>
 
 namespace json = kelva_base::json;
@@ -549,6 +550,32 @@ TEST(JsonRecord, MapsByNumberAndByName) {
     EXPECT_EQ(json::to_compact(json::to_value(*r)),
               "{\"by_index\":{\"18446744073709551615\":1},\"by_name\":{\"a\":2,\"b\":3},"
               "\"by_number\":{\"0\":2,\"10\":5,\"65535\":1,\"9\":4}}");
+}
+
+// Number-keyed maps of every small size and spread of keys become trees with
+// each entry once, under its decimal text, in text order.
+TEST(JsonRecord, NumberKeyedMapsListEveryEntryOnceInTextOrder) {
+    std::mt19937 rng(11);
+    for (int round = 0; round < 300; ++round) {
+        std::map<std::uint32_t, int> m;
+        const std::size_t n = static_cast<std::size_t>(round % 40);
+        const std::uint32_t spread = round % 3 == 0 ? 100u : round % 3 == 1 ? 100000u : UINT32_MAX;
+        while (m.size() < n) m.emplace(static_cast<std::uint32_t>(rng() % spread), static_cast<int>(m.size()));
+        if (round % 7 == 0) m[UINT32_MAX] = -1;
+        std::vector<std::string> texts;
+        for (const auto& [k, v] : m) texts.push_back(std::to_string(k));
+        std::sort(texts.begin(), texts.end());
+        const json::Value tree = json::to_value(m);
+        ASSERT_EQ(tree.as_object().size(), m.size());
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            const auto& member = tree.as_object()[i];
+            ASSERT_EQ(member.first.view(), texts[i]) << round;
+            EXPECT_EQ(member.second.as_number().as_double(), m.at(static_cast<std::uint32_t>(std::stoul(texts[i]))));
+        }
+        auto back = json::read_value_as<std::map<std::uint32_t, int>>(tree);
+        ASSERT_TRUE(back) << back.error().text();
+        EXPECT_EQ(*back, m);
+    }
 }
 
 TEST(JsonRecord, UnknownKeysAreRefusedWhereAsked) {
