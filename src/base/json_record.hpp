@@ -1888,8 +1888,10 @@ Value to_value(const T& v) {
 
 namespace detail {
 
-// A part of a tree built for `arena` that lives on the heap instead.
+// A part of a tree built for `arena` that lives on the heap instead. Heap-built
+// trees (the common case, e.g. every native name of a program) need no note.
 inline void note_outside(std::pmr::memory_resource* arena) {
+    if (arena == std::pmr::get_default_resource()) return;
     if (auto* tree_arena = dynamic_cast<TreeArena*>(arena)) tree_arena->note_outside();
 }
 
